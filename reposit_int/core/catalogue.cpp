@@ -1,0 +1,231 @@
+// The message catalogue: every heading, tag and detail text the library writes.
+#include "core/catalogue.h"
+
+#include <algorithm>
+
+namespace rp::catalogue {
+
+namespace {
+
+using enum text;
+
+constexpr group reading_error{"rp_read", " %%%%%% Error while reading data definition. ",
+                              "                 (%s.%d)\n", true};
+constexpr group reading_warning{"rp_read", "  %%%% Warning while reading data definition. ",
+                                "               (%s.%d)\n", true};
+constexpr group cannot_read{"rp_read", reading_error.heading, reading_error.tag, false};
+constexpr group dumping{"rp_dump", " %%%%%% Error while dumping repository. ",
+                        "                      (%s.%d)\n", false};
+constexpr group creating{"rp_new", " %%%%%% Error while creating new instance. ",
+                         "                   (%s.%d)\n", false};
+constexpr group deleting{"rp_delete", " %%%%%% Error while deleting instance. ",
+                         "                       (%s.%d)\n", false};
+constexpr group allocating{"rp_allocate", " %%%%%% Error while allocating object. ",
+                           "                       (%s.%d)\n", false};
+constexpr group querying{"rp_query", " %%%%%% Error while querying instance. ",
+                         "                       (%s.%d)\n", false};
+constexpr group storing{"rp_putdata", " %%%%%% Error while storing data. ",
+                        "                            (%s.%d)\n", false};
+constexpr group retrieving{"rp_getdata", " %%%%%% Error while retrieving data. ",
+                           "                         (%s.%d)\n", false};
+constexpr group sizing{"rp_getsize", " %%%%%% Error while getting size information. ",
+                       "                (%s.%d)\n", false};
+
+constexpr std::string_view ignored_line = "     This line will be ignored.\n\n";
+constexpr std::string_view corrupted = "     Object hierarchy may be corrupted.\n\n";
+constexpr std::string_view kind_ignored = "     %s definition will be ignored.\n\n";
+constexpr std::string_view object_ignored = "     This object definition will be ignored.\n\n";
+constexpr std::string_view no_allocation = "     No object will be allocated.\n\n";
+constexpr std::string_view query_failed = "     Instance query failed.\n\n";
+constexpr std::string_view not_written = "     No data will be written to the repository.\n\n";
+constexpr std::string_view not_read = "     No data will be read from the repository.\n\n";
+constexpr std::string_view no_size = "     No size information will be returned.\n\n";
+constexpr std::string_view no_instance_created = "     No instance will be created.\n\n";
+
+constexpr std::string_view instance_missing = "     Instance \"%s\" does not exist.\n";
+constexpr std::string_view access_missing = "     Access \"%s\" does not exist.\n";
+constexpr std::string_view different_roots = "     Instance \"%s\" and access \"%s\"\n";
+constexpr std::string_view different_roots_end = "     have different root objects.\n";
+constexpr std::string_view bad_parent = "     Bad parent address given for object \"%s\".\n";
+constexpr std::string_view no_such_object = "     No such object \"%s\" in ";
+constexpr std::string_view root_kind = "     Object \"%s\" in template \"%s\" ";
+constexpr std::string_view no_parent = "has no parent.\n";
+constexpr std::string_view no_child = "     Object \"%s\" has no child ";
+constexpr std::string_view called = "called \"%s\".\n";
+
+constexpr std::array entries{
+    entry{2,
+          &cannot_read,
+          {piece{"     Cannot open data definition file \"%s\".\n", file_name},
+           piece{"     Please specify another file name.\n\n"}}},
+    entry{11,
+          &reading_error,
+          {piece{"     Unknown class token \"%s\".\n", subject}, piece{ignored_line}}},
+    entry{12,
+          &reading_error,
+          {piece{"     Missing \"Object\" token in %s \"%s\".\n", subject, context},
+           piece{corrupted}}},
+    entry{
+        13,
+        &reading_error,
+        {piece{"     Missing \"EndObject\" in %s \"%s\".\n", subject, context}, piece{corrupted}}},
+    entry{14,
+          &reading_error,
+          {piece{"     %s \"%s\" is not part of an object.\n", subject, context},
+           piece{kind_ignored, subject}}},
+    entry{15, &reading_warning, {piece{"     Missing \"End%s\".\n\n", subject}}},
+    entry{16, &reading_warning, {piece{"     Misplaced \"%s\".\n\n", subject}}},
+    entry{17,
+          &reading_error,
+          {piece{"     Defined %s has no name.\n", subject}, piece{kind_ignored, subject}}},
+    entry{18,
+          &reading_error,
+          {piece{"     %s \"%s\" is not part ", subject, context},
+           piece{"of a template, access, or instance.\n"}, piece{kind_ignored, subject}}},
+    entry{19,
+          &reading_error,
+          {piece{"     %s \"%s\" has already been defined.\n", subject, context},
+           piece{"     Second definition will be ignored.\n\n"}}},
+    entry{20,
+          &reading_error,
+          {piece{"     %s \"%s\" has the same root \n", subject, context},
+           piece{"     object as a previously defined template.\n"},
+           piece{"     All objects for this template will be ignored.\n\n"}}},
+    entry{21,
+          &reading_error,
+          {piece{"     Second root object defined "}, piece{"for %s \"%s\".\n", subject, context},
+           piece{object_ignored}}},
+    entry{22,
+          &reading_error,
+          {piece{"     Object has already been defined in "},
+           piece{"%s \"%s\".\n", subject, context},
+           piece{"     Second object definition will be ignored.\n\n"}}},
+    entry{23,
+          &reading_error,
+          {piece{"     Attribute \"%s\" already exists in ", subject},
+           piece{"object \"%s\".\n", context},
+           piece{"     Second attribute definition will be ignored.\n\n"}}},
+    entry{24,
+          &reading_error,
+          {piece{"     No template with root object \"%s\".\n", context},
+           piece{"     All objects for this %s will be ignored.\n\n", subject}}},
+    entry{25,
+          &reading_error,
+          {piece{"     No such object called \"%s\" ", subject},
+           piece{"in template \"%s\".\n", context}, piece{object_ignored}}},
+    entry{26,
+          &reading_error,
+          {piece{"     Defined object hierarchy does not match "},
+           piece{"template \"%s\".\n", context}, piece{object_ignored}}},
+    entry{27,
+          &reading_error,
+          {piece{"     No attribute called \"%s\" ", subject},
+           piece{"in template \"%s\".\n", context},
+           piece{"     This attribute definition will be ignored.\n\n"}}},
+    entry{31,
+          &dumping,
+          {piece{"     Cannot open dump file \"%s\".\n", subject},
+           piece{"     Please specify another file name.\n\n"}}},
+    entry{36,
+          &creating,
+          {piece{"     No such template \"%s\".\n", context}, piece{no_instance_created}}},
+    entry{37,
+          &creating,
+          {piece{"     Instance \"%s\" already exists.\n", subject}, piece{no_instance_created}}},
+    entry{46,
+          &deleting,
+          {piece{instance_missing, subject}, piece{"     No instance will be deleted.\n\n"}}},
+    entry{51, &allocating, {piece{instance_missing, subject}, piece{no_allocation}}},
+    entry{52, &allocating, {piece{bad_parent, subject}, piece{no_allocation}}},
+    entry{53,
+          &allocating,
+          {piece{no_such_object, subject}, piece{"Template \"%s\".\n", context},
+           piece{no_allocation}}},
+    entry{54,
+          &allocating,
+          {piece{root_kind, subject, context}, piece{no_parent}, piece{no_allocation}}},
+    entry{
+        55, &allocating, {piece{no_child, subject}, piece{called, context}, piece{no_allocation}}},
+    entry{61, &querying, {piece{instance_missing, subject}, piece{query_failed}}},
+    entry{62, &querying, {piece{bad_parent, subject}, piece{query_failed}}},
+    entry{63,
+          &querying,
+          {piece{no_such_object, subject}, piece{"template \"%s\".\n", context},
+           piece{query_failed}}},
+    entry{
+        64, &querying, {piece{root_kind, subject, context}, piece{no_parent}, piece{query_failed}}},
+    entry{65, &querying, {piece{no_child, subject}, piece{called, context}, piece{query_failed}}},
+    entry{66,
+          &querying,
+          {piece{"     The number of \"%s\" objects\n", subject},
+           piece{"     is larger than the object address array.\n"}, piece{query_failed}}},
+    entry{71, &storing, {piece{instance_missing, subject}, piece{not_written}}},
+    entry{72, &storing, {piece{access_missing, subject}, piece{not_written}}},
+    entry{
+        73,
+        &storing,
+        {piece{different_roots, subject, context}, piece{different_roots_end}, piece{not_written}}},
+    entry{81, &retrieving, {piece{instance_missing, subject}, piece{not_read}}},
+    entry{82, &retrieving, {piece{access_missing, subject}, piece{not_read}}},
+    entry{83,
+          &retrieving,
+          {piece{different_roots, subject, context}, piece{different_roots_end}, piece{not_read}}},
+    entry{91, &sizing, {piece{instance_missing, subject}, piece{no_size}}},
+    entry{92, &sizing, {piece{access_missing, subject}, piece{no_size}}},
+    entry{93,
+          &sizing,
+          {piece{different_roots, subject, context}, piece{different_roots_end}, piece{no_size}}},
+};
+
+// Printed length of a format without placeholders: each "%%" prints one character.
+constexpr std::size_t printed_length(std::string_view format) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < format.size(); ++i, ++length)
+        if (format[i] == '%')
+            ++i;
+    return length;
+}
+
+constexpr bool opening_parenthesis_in_column_60(const group& g) {
+    return printed_length(g.heading) + g.tag.find('(') == 59;
+}
+
+constexpr bool last_piece_ends_with_empty_line(const entry& e) {
+    std::string_view last;
+    for (const piece& p : e.pieces)
+        if (!p.format.empty())
+            last = p.format;
+    return last.ends_with("\n\n");
+}
+
+static_assert(entries.size() == 42);
+constexpr bool strictly_increasing_codes() {
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        if (entries[i - 1].code >= entries[i].code)
+            return false;
+    return true;
+}
+
+static_assert(strictly_increasing_codes());
+static_assert(std::all_of(entries.begin(), entries.end(), [](const entry& e) {
+    return opening_parenthesis_in_column_60(*e.owner) && last_piece_ends_with_empty_line(e);
+}));
+
+} // namespace
+
+const entry* find(std::uint32_t code) noexcept {
+    const auto* found =
+        std::lower_bound(entries.begin(), entries.end(), code,
+                         [](const entry& e, std::uint32_t c) { return e.code < c; });
+    return found != entries.end() && found->code == code ? found : nullptr;
+}
+
+std::size_t size() noexcept {
+    return entries.size();
+}
+
+const entry& at(std::size_t index) noexcept {
+    return entries[index];
+}
+
+} // namespace rp::catalogue

@@ -1,0 +1,41 @@
+// Constructors of headers, objects and attributes, charging the current memory counter.
+#pragma once
+
+#include "core/records.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace rp {
+
+// Each appends a new header at the tail of its list with its own counter, already holding
+// the header's charge. The caller makes that counter current before creating objects.
+rp_template* append_template(std::string_view name) noexcept;
+rp_access* append_access(std::string_view name) noexcept;
+rp_instance* append_instance(std::string_view name) noexcept;
+
+// A new root object (no parent, no sibling); the caller stores it as its header's root.
+rp_object* make_root_object(std::string_view name) noexcept;
+
+// A new child of `parent`, following its `position`-th child (first when 0, last when the
+// parent has fewer children).
+rp_object* make_child_object(rp_object* parent, std::string_view name,
+                             std::int32_t position) noexcept;
+
+// A new unset attribute at the tail of `object`'s list; nothing when `object` is null.
+rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept;
+
+// The value an attribute of `type` holds before anything is stored in it.
+constexpr double unset_value(attr_type type) noexcept {
+    switch (type) {
+    case attr_type::integer:
+    case attr_type::enumeration:
+        return missing_int;
+    case attr_type::real:
+        return missing_real;
+    default:
+        return 0.0;
+    }
+}
+
+} // namespace rp

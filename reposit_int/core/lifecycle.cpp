@@ -1,0 +1,51 @@
+// rp_initialize and rp_close: the one start and end of the library in a process.
+#include "reposit_int/reposit_int.h"
+
+#include "core/heap.h"
+#include "core/platform.h"
+#include "core/release.h"
+#include "core/state.h"
+
+namespace {
+
+void release_read_files() noexcept {
+    while (rp_read_file* entry = rp::state.read_files) {
+        rp::state.read_files = entry->next;
+        rp::heap::release_name(entry->path);
+        rp::heap::release_unwiped(entry); // the record itself is not wiped; its path was
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+// Records built before the first call (by rp_read or rp_new) stay in the repository: the
+// lists start empty when the library loads, so nothing is dropped or leaked here.
+void rp_initialize(const char* message_file_name, int* status) noexcept {
+    *status = 0;
+    if (rp::state.initialised)
+        return;
+    rp::state.initialised = true;
+    rp::state.message_file = rp::platform::create_text_file(message_file_name);
+    if (!rp::state.message_file)
+        *status = 1;
+}
+
+// Releases whatever the repository holds, also records built before any rp_initialize;
+// the initialised flag stays set, so the cycle runs once per process.
+void rp_close(void) noexcept {
+    if (rp::state.message_file) {
+        std::fclose(rp::state.message_file);
+        rp::state.message_file = nullptr;
+    }
+    while (rp::state.instances)
+        rp::release_instance(rp::state.instances);
+    while (rp::state.accesses)
+        rp::release_access(rp::state.accesses);
+    while (rp::state.templates)
+        rp::release_template(rp::state.templates);
+    release_read_files();
+}
+
+} // extern "C"

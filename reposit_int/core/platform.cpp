@@ -1,0 +1,18 @@
+// Everything that differs between Windows and POSIX: the path separator and file opening.
+#include "core/platform.h"
+
+namespace rp::platform {
+
+std::FILE* create_text_file(const char* path) noexcept {
+    if (!path || !*path)
+        return nullptr;
+    return std::fopen(path, "w");
+}
+
+std::FILE* open_text_file(const char* path) noexcept {
+    if (!path || !*path)
+        return nullptr;
+    return std::fopen(path, "r");
+}
+
+} // namespace rp::platform

@@ -1,0 +1,19 @@
+// Everything that differs between Windows and POSIX: the path separator and file opening.
+#pragma once
+
+#include <cstdio>
+
+namespace rp::platform {
+
+#ifdef _WIN32
+inline constexpr char path_separator = '\\';
+#else
+inline constexpr char path_separator = '/';
+#endif
+
+// Text-mode streams: line ends are the platform's own (CR LF on Windows). A null or empty
+// path opens nothing.
+std::FILE* create_text_file(const char* path) noexcept;
+std::FILE* open_text_file(const char* path) noexcept;
+
+} // namespace rp::platform

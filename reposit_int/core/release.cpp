@@ -1,0 +1,116 @@
+// Release of definitions: children before parents, every byte wiped before it goes back.
+#include "core/release.h"
+
+#include "core/heap.h"
+#include "core/memory.h"
+
+namespace rp {
+
+namespace {
+
+rp_object* leftmost_leaf(rp_object* object) noexcept {
+    while (object->first_child)
+        object = object->first_child;
+    return object;
+}
+
+void release_object(rp_object* object, bool owns_names) noexcept {
+    release_attributes(object, owns_names);
+    if (owns_names) {
+        memory::take_back(memory::name_cost(object->name));
+        heap::release_name(object->name);
+    }
+    heap::release_record(object);
+    memory::take_back(memory::object_record);
+}
+
+// Postorder without recursion, so that trees of any depth release safely.
+void release_tree(rp_object* root, bool owns_names) noexcept {
+    if (!root)
+        return;
+    rp_object* object = leftmost_leaf(root);
+    for (;;) {
+        rp_object* const sibling = object->next_sibling;
+        rp_object* const parent = object->parent;
+        const bool at_root = object == root;
+        release_object(object, owns_names);
+        if (at_root)
+            return;
+        if (sibling)
+            object = leftmost_leaf(sibling);
+        else
+            object = parent;
+    }
+}
+
+template <class Header> void release_definition(Header*& link, bool owns_names) noexcept {
+    Header* const header = link;
+    if (!header)
+        return;
+    Header* const successor = header->next;
+    memory::make_current(header->counter);
+    release_tree(header->root, owns_names);
+    memory::take_back(memory::name_cost(header->name));
+    heap::release_name(header->name);
+    *header->counter = 0;
+    memory::release_counter(header->counter);
+    heap::release_record(header);
+    link = successor;
+}
+
+} // namespace
+
+long long value_buffer_bytes(std::int32_t type, long long count) noexcept {
+    if (count <= 0)
+        return 0;
+    switch (static_cast<attr_type>(type)) {
+    case attr_type::string:
+        return count + 1;
+    case attr_type::intarray:
+        return 4 * count;
+    case attr_type::realarray:
+        return 8 * count;
+    default:
+        return 0;
+    }
+}
+
+void release_value_buffer(rp_attribute* attribute) noexcept {
+    if (!attribute->data)
+        return;
+    const long long bytes =
+        value_buffer_bytes(attribute->type, static_cast<long long>(attribute->value));
+    heap::release(attribute->data, static_cast<std::size_t>(bytes));
+    memory::take_back(bytes);
+    attribute->data = nullptr;
+}
+
+void release_attributes(rp_object* object, bool with_names) noexcept {
+    rp_attribute* attribute = object->attributes;
+    object->attributes = nullptr;
+    while (attribute) {
+        rp_attribute* const next = attribute->next;
+        release_value_buffer(attribute);
+        if (with_names) {
+            memory::take_back(memory::name_cost(attribute->name));
+            heap::release_name(attribute->name);
+        }
+        heap::release_record(attribute);
+        memory::take_back(memory::attribute_record);
+        attribute = next;
+    }
+}
+
+void release_template(rp_template*& link) noexcept {
+    release_definition(link, true);
+}
+
+void release_access(rp_access*& link) noexcept {
+    release_definition(link, false);
+}
+
+void release_instance(rp_instance*& link) noexcept {
+    release_definition(link, false);
+}
+
+} // namespace rp

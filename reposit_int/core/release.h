@@ -1,0 +1,24 @@
+// Release of definitions: children before parents, every byte wiped before it goes back.
+#pragma once
+
+#include "core/records.h"
+
+namespace rp {
+
+// Each releases the header that `link` refers to, with everything it owns, and leaves
+// `link` referring to the released header's successor.
+void release_template(rp_template*& link) noexcept;
+void release_access(rp_access*& link) noexcept;
+void release_instance(rp_instance*& link) noexcept;
+
+// Releases an object's attributes with their buffers; their names only when `with_names`
+// (template objects own them, bound access and instance objects share them).
+void release_attributes(rp_object* object, bool with_names) noexcept;
+
+// Releases a String, Intarray or Realarray buffer and takes back what it was charged.
+void release_value_buffer(rp_attribute* attribute) noexcept;
+
+// The bytes a value buffer of `type` with `count` elements holds (0 for scalars).
+long long value_buffer_bytes(std::int32_t type, long long count) noexcept;
+
+} // namespace rp

@@ -1,0 +1,26 @@
+// Test helpers for files: read and write whole files, compare text files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rp_test {
+
+// The whole file as bytes, or an empty string when it cannot be read.
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+void write_file(const std::string& path, std::string_view bytes);
+
+// CR LF line ends become LF, so files written in text mode compare alike on every platform.
+std::string normalise_line_ends(std::string_view text);
+
+// The file as text with LF line ends.
+std::string read_text(const std::string& path);
+
+// A file of the source tree's test data (tests/...).
+std::string data_path(std::string_view relative);
+
+// Sets or, with a null value, unsets an environment variable.
+void set_env(const char* name, const char* value);
+
+} // namespace rp_test
