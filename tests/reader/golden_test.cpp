@@ -14,10 +14,18 @@ struct GoldenCase {
 
 class ReadGolden : public ::testing::TestWithParam<GoldenCase> {};
 
-TEST_P(ReadGolden, MessagesMatchTheExpectedFile) {
+TEST_P(ReadGolden, MessagesAndDumpMatchTheExpectedFiles) {
     const GoldenCase c = GetParam();
     const std::string messages = start_library();
     EXPECT_EQ(read_definitions(std::string(c.name) + ".def"), c.status);
+    const std::string expected_dump = cases_dir() + "/" + c.name + ".dump";
+    if (file_exists(expected_dump)) {
+        const std::string dump = scratch_path("dump.txt");
+        int status = -1;
+        rp_dump(dump.c_str(), 1, 1, 1, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(read_text(dump), read_text(expected_dump));
+    }
     rp_close();
     EXPECT_EQ(messages_with_dir_placeholder(messages),
               read_text(cases_dir() + "/" + c.name + ".messages"));
