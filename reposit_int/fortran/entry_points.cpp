@@ -7,7 +7,6 @@
 namespace {
 
 using rp::fortran::array_count;
-using rp::fortran::count_arg;
 using rp::fortran::int_array_arg;
 using rp::fortran::int_result;
 using rp::fortran::low_word;
