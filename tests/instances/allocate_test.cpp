@@ -1,0 +1,193 @@
+// rp_allocate: placement by kind, the template's spelling and attributes, memory, refusals.
+#include "fixture.h"
+
+#include "core/lookup.h"
+#include "core/state.h"
+
+namespace rp_instances_test {
+namespace {
+
+constexpr std::string_view allocating = " %%% Error while allocating object.";
+
+rp_object* const not_written = reinterpret_cast<rp_object*>(0x5a5a);
+
+using Allocate = InstanceTest;
+
+std::vector<std::string> names_of(const std::vector<rp_object*>& objects) {
+    std::vector<std::string> names;
+    for (const rp_object* object : objects)
+        names.emplace_back(object->name);
+    return names;
+}
+
+TEST_F(Allocate, ChildrenStayGroupedByKindInTemplateOrder) {
+    rp_object* const r = make_instance("I");
+    rp_object* const b1 = allocate("I", "B", r);
+    rp_object* const a1 = allocate("I", "A", r);
+    rp_object* const c1 = allocate("I", "C", r);
+    rp_object* const a2 = allocate("I", "A", r);
+    rp_object* const b2 = allocate("I", "B", r);
+    EXPECT_EQ(children(r), (std::vector<rp_object*>{a1, a2, b1, b2, c1}));
+    for (rp_object* child : children(r))
+        EXPECT_EQ(child->parent, r);
+    EXPECT_EQ(new_messages(), "");
+}
+
+TEST_F(Allocate, LowerCaseKindGetsTheTemplatesSpelling) {
+    rp_object* const r = make_instance("I");
+    rp_object* const a = allocate("i", "a", r);
+    rp_object* const d = allocate("I", "d", a);
+    EXPECT_EQ(a->name, template_object("A")->name);
+    EXPECT_STREQ(a->name, "A");
+    EXPECT_EQ(d->name, template_object("D")->name);
+    EXPECT_EQ(children(a), std::vector<rp_object*>{d});
+}
+
+struct growth {
+    const char* kind;
+    const char* parent_kind; // null: under the root
+    std::vector<std::pair<std::string, int>> attributes;
+};
+
+TEST_F(Allocate, EachKindBringsItsAttributesUnset) {
+    rp_object* const r = make_instance("I");
+    rp_object* const a = allocate("I", "A", r);
+    const growth cases[] = {
+        {"A", nullptr, {{"count", 1}, {"weight", 3}}},
+        {"B", nullptr, {}},
+        {"C", nullptr, {{"mode", 2}}},
+        {"D", "A", {{"label", 4}}},
+    };
+    for (const growth& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int before = memory_of("I");
+        rp::state.current_counter = nullptr;
+        rp_object* const object = allocate("I", c.kind, c.parent_kind ? a : r);
+        const int k = static_cast<int>(c.attributes.size());
+        EXPECT_EQ(memory_of("I") - before, 48 + 40 * k);
+        EXPECT_EQ(rp::state.current_counter, rp::find_instance("I")->counter);
+        const rp_attribute* model = template_object(c.kind)->attributes;
+        const rp_attribute* attribute = object->attributes;
+        for (const auto& [name, type] : c.attributes) {
+            ASSERT_NE(attribute, nullptr);
+            EXPECT_EQ(attribute->name, model->name); // the template's string itself
+            EXPECT_EQ(attribute->name, name);
+            EXPECT_EQ(attribute->type, type);
+            const double unset = type == 3 ? 1.0e35 : (type == 4 ? 0.0 : 99999999.0);
+            EXPECT_EQ(attribute->value, unset);
+            EXPECT_EQ(attribute->data, nullptr);
+            attribute = attribute->next;
+            model = model->next;
+        }
+        EXPECT_EQ(attribute, nullptr);
+    }
+}
+
+enum class parent_is { null, root, a_object, other_root, released, stray };
+
+struct refusal {
+    const char* instance;
+    const char* kind;
+    parent_is parent;
+    int status;
+    std::string expected;
+};
+
+TEST_F(Allocate, RefusalsCreateNothing) {
+    rp_object* const r = make_instance("I");
+    rp_object* const a = allocate("I", "A", r);
+    rp_object* const other = make_instance("J");
+    rp_object* const other_a = allocate("J", "A", other);
+    rp_object* const released = allocate("K", "A", make_instance("K"));
+    int status = -1;
+    rp_delete("K", &status);
+    ASSERT_EQ(status, 0);
+    int stray = 0;
+    const auto handle = [&](parent_is which) -> rp_object* {
+        switch (which) {
+        case parent_is::root:
+            return r;
+        case parent_is::a_object:
+            return a;
+        case parent_is::other_root:
+            return other;
+        case parent_is::released:
+            return released;
+        case parent_is::stray:
+            return reinterpret_cast<rp_object*>(&stray);
+        default:
+            return nullptr;
+        }
+    };
+    const std::string bad_parent_of_a = message(allocating, "rp_allocate", 52,
+                                                "     Bad parent address given for object \"A\".\n"
+                                                "     No object will be allocated.\n");
+    const refusal cases[] = {
+        {"nobody", "A", parent_is::null, 1,
+         message(allocating, "rp_allocate", 51,
+                 "     Instance \"nobody\" does not exist.\n"
+                 "     No object will be allocated.\n")},
+        {"I", "A", parent_is::null, 2, bad_parent_of_a},
+        {"I", "A", parent_is::other_root, 2, bad_parent_of_a},
+        {"I", "A", parent_is::released, 2, bad_parent_of_a},
+        {"I", "A", parent_is::stray, 2, bad_parent_of_a},
+        {"J", "D", parent_is::a_object, 2,
+         message(allocating, "rp_allocate", 52,
+                 "     Bad parent address given for object \"D\".\n"
+                 "     No object will be allocated.\n")},
+        {"I", "X", parent_is::root, 3,
+         message(allocating, "rp_allocate", 53,
+                 "     No such object \"X\" in Template \"T\".\n"
+                 "     No object will be allocated.\n")},
+        {"I", "r", parent_is::root, 4,
+         message(allocating, "rp_allocate", 54,
+                 "     Object \"R\" in template \"T\" has no parent.\n"
+                 "     No object will be allocated.\n")},
+        {"I", "D", parent_is::root, 5,
+         message(allocating, "rp_allocate", 55,
+                 "     Object \"R\" has no child called \"D\".\n"
+                 "     No object will be allocated.\n")},
+        {"I", "a", parent_is::a_object, 5,
+         message(allocating, "rp_allocate", 55,
+                 "     Object \"A\" has no child called \"a\".\n"
+                 "     No object will be allocated.\n")},
+    };
+    EXPECT_EQ(new_messages(), "");
+    const int memory = memory_of("I");
+    const int other_memory = memory_of("J");
+    int* const current = rp::state.current_counter;
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(std::string(c.instance) + " " + c.kind);
+        rp_object* parent = handle(c.parent);
+        rp_object* object = not_written;
+        status = -1;
+        rp_allocate(c.instance, c.kind, &parent, &object, &status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(object, not_written);
+        EXPECT_EQ(parent, handle(c.parent));
+        EXPECT_EQ(new_messages(), c.expected);
+        EXPECT_EQ(rp::state.current_counter, current);
+    }
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(memory_of("I"), memory);
+    EXPECT_EQ(memory_of("J"), other_memory);
+    EXPECT_EQ(children(r), std::vector<rp_object*>{a});
+    EXPECT_EQ(children(a), std::vector<rp_object*>{});
+    EXPECT_EQ(children(other_a), std::vector<rp_object*>{});
+}
+
+TEST_F(Allocate, ParentAndNewObjectAsOneVariable) {
+    rp_object* const r = make_instance("I");
+    rp_object* handle = r;
+    int status = -1;
+    rp_allocate("I", "C", &handle, &handle, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(handle, r);
+    ASSERT_EQ(names_of(children(r)), std::vector<std::string>{"C"});
+    rp_allocate("I", "R", &handle, &handle, &status); // a refusal leaves it alone too
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(handle, r);
+}
+
+} // namespace
+} // namespace rp_instances_test
