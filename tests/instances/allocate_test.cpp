@@ -7,7 +7,11 @@
 namespace rp_instances_test {
 namespace {
 
-constexpr std::string_view allocating = " %%% Error while allocating object.";
+// A refusal of rp_allocate: its first detail line, then the common last one.
+std::string allocation(int code, std::string_view detail) {
+    return message(" %%% Error while allocating object.", "rp_allocate", code,
+                   std::string(detail) + "     No object will be allocated.\n");
+}
 
 rp_object* const not_written = reinterpret_cast<rp_object*>(0x5a5a);
 
@@ -119,38 +123,25 @@ TEST_F(Allocate, RefusalsCreateNothing) {
             return nullptr;
         }
     };
-    const std::string bad_parent_of_a = message(allocating, "rp_allocate", 52,
-                                                "     Bad parent address given for object \"A\".\n"
-                                                "     No object will be allocated.\n");
+    const std::string bad_parent_of_a =
+        allocation(52, "     Bad parent address given for object \"A\".\n");
     const refusal cases[] = {
         {"nobody", "A", parent_is::null, 1,
-         message(allocating, "rp_allocate", 51,
-                 "     Instance \"nobody\" does not exist.\n"
-                 "     No object will be allocated.\n")},
+         allocation(51, "     Instance \"nobody\" does not exist.\n")},
         {"I", "A", parent_is::null, 2, bad_parent_of_a},
         {"I", "A", parent_is::other_root, 2, bad_parent_of_a},
         {"I", "A", parent_is::released, 2, bad_parent_of_a},
         {"I", "A", parent_is::stray, 2, bad_parent_of_a},
         {"J", "D", parent_is::a_object, 2,
-         message(allocating, "rp_allocate", 52,
-                 "     Bad parent address given for object \"D\".\n"
-                 "     No object will be allocated.\n")},
+         allocation(52, "     Bad parent address given for object \"D\".\n")},
         {"I", "X", parent_is::root, 3,
-         message(allocating, "rp_allocate", 53,
-                 "     No such object \"X\" in Template \"T\".\n"
-                 "     No object will be allocated.\n")},
+         allocation(53, "     No such object \"X\" in Template \"T\".\n")},
         {"I", "r", parent_is::root, 4,
-         message(allocating, "rp_allocate", 54,
-                 "     Object \"R\" in template \"T\" has no parent.\n"
-                 "     No object will be allocated.\n")},
+         allocation(54, "     Object \"R\" in template \"T\" has no parent.\n")},
         {"I", "D", parent_is::root, 5,
-         message(allocating, "rp_allocate", 55,
-                 "     Object \"R\" has no child called \"D\".\n"
-                 "     No object will be allocated.\n")},
+         allocation(55, "     Object \"R\" has no child called \"D\".\n")},
         {"I", "a", parent_is::a_object, 5,
-         message(allocating, "rp_allocate", 55,
-                 "     Object \"A\" has no child called \"a\".\n"
-                 "     No object will be allocated.\n")},
+         allocation(55, "     Object \"A\" has no child called \"a\".\n")},
     };
     EXPECT_EQ(new_messages(), "");
     const int memory = memory_of("I");

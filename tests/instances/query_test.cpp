@@ -7,7 +7,11 @@
 namespace rp_instances_test {
 namespace {
 
-constexpr std::string_view querying = " %%% Error while querying instance.";
+// A refusal of rp_query: its own detail lines, then the common last one.
+std::string query_failure(int code, std::string_view details) {
+    return message(" %%% Error while querying instance.", "rp_query", code,
+                   std::string(details) + "     Instance query failed.\n");
+}
 
 rp_object* const no_handle = std::bit_cast<rp_object*>(~std::uintptr_t{0});
 rp_object* const untouched = reinterpret_cast<rp_object*>(0x5a5a);
@@ -52,10 +56,9 @@ class Query : public InstanceTest {
     int n_objects = -1;
 };
 
-const std::string a_overflows = message(querying, "rp_query", 66,
-                                        "     The number of \"A\" objects\n"
-                                        "     is larger than the object address array.\n"
-                                        "     Instance query failed.\n");
+const std::string a_overflows =
+    query_failure(66, "     The number of \"A\" objects\n"
+                      "     is larger than the object address array.\n");
 
 struct capacity_case {
     int capacity;
@@ -117,31 +120,19 @@ struct refusal {
 
 TEST_F(Query, RefusalsLeaveEveryEntryEmpty) {
     int stray = 0;
-    const std::string bad_parent = message(querying, "rp_query", 62,
-                                           "     Bad parent address given for object \"A\".\n"
-                                           "     Instance query failed.\n");
+    const std::string bad_parent =
+        query_failure(62, "     Bad parent address given for object \"A\".\n");
     const refusal cases[] = {
         // The parent of an unknown instance is not looked at.
         {"nobody", "A", reinterpret_cast<rp_object*>(&stray), 1,
-         message(querying, "rp_query", 61,
-                 "     Instance \"nobody\" does not exist.\n"
-                 "     Instance query failed.\n")},
+         query_failure(61, "     Instance \"nobody\" does not exist.\n")},
         {"I", "A", nullptr, 2, bad_parent},
         {"I", "A", other, 2, bad_parent},
         {"J", "A", r, 2, bad_parent},
         {"I", "A", reinterpret_cast<rp_object*>(&stray), 2, bad_parent},
-        {"I", "X", r, 3,
-         message(querying, "rp_query", 63,
-                 "     No such object \"X\" in template \"T\".\n"
-                 "     Instance query failed.\n")},
-        {"I", "r", r, 4,
-         message(querying, "rp_query", 64,
-                 "     Object \"R\" in template \"T\" has no parent.\n"
-                 "     Instance query failed.\n")},
-        {"I", "D", r, 5,
-         message(querying, "rp_query", 65,
-                 "     Object \"R\" has no child called \"D\".\n"
-                 "     Instance query failed.\n")},
+        {"I", "X", r, 3, query_failure(63, "     No such object \"X\" in template \"T\".\n")},
+        {"I", "r", r, 4, query_failure(64, "     Object \"R\" in template \"T\" has no parent.\n")},
+        {"I", "D", r, 5, query_failure(65, "     Object \"R\" has no child called \"D\".\n")},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(std::string(c.instance) + " " + c.kind);
