@@ -3,6 +3,8 @@
 
 #include "core/lookup.h"
 #include "core/state.h"
+#include "support/files.h"
+#include "support/fixture_dir.h"
 
 namespace rp_instances_test {
 namespace {
@@ -178,6 +180,40 @@ TEST_F(Allocate, ParentAndNewObjectAsOneVariable) {
     rp_allocate("I", "R", &handle, &handle, &status); // a refusal leaves it alone too
     EXPECT_EQ(status, 4);
     EXPECT_EQ(handle, r);
+}
+
+// A template nested 10,000 levels deep, grown to its full depth, queried at the bottom and
+// deleted: nothing on the way may recurse.
+TEST_F(Allocate, DeepTreesNeedNoRecursion) {
+    constexpr int depth = 10000;
+    std::string definition = "Template Deep\n";
+    for (int level = 0; level < depth; ++level)
+        definition += "Object L" + std::to_string(level) + "\n";
+    for (int level = 0; level < depth; ++level)
+        definition += "EndObject\n";
+    rp_test::write_file(rp_test::scratch_path("deep.def"), definition + "EndTemplate\n");
+    rp_test::set_env("RP_INSTANCES_DEEP_DIR", rp_test::scratch_dir().c_str());
+    int status = -1;
+    rp_read("RP_INSTANCES_DEEP_DIR", "deep.def", &status);
+    ASSERT_EQ(status, 0);
+
+    rp_object* root = nullptr;
+    rp_new("Chain", "Deep", &root, &status);
+    ASSERT_EQ(status, 0);
+    rp_object* bottom = root;
+    for (int level = 1; level < depth; ++level)
+        bottom = allocate("Chain", ("L" + std::to_string(level)).c_str(), bottom);
+    EXPECT_EQ(memory_of("Chain"), 5 + 45 + 48 * depth);
+
+    rp_object* parent = bottom->parent;
+    rp_object* found = nullptr;
+    int n_objects = -1;
+    rp_query("Chain", bottom->name, &parent, 1, &found, &n_objects, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(found, bottom);
+    rp_delete("Chain", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(new_messages(), "");
 }
 
 } // namespace
