@@ -52,7 +52,7 @@ TEST_F(Allocate, LowerCaseKindGetsTheTemplatesSpelling) {
 struct growth {
     const char* kind;
     const char* parent_kind; // null: under the root
-    std::vector<std::pair<std::string, int>> attributes;
+    std::vector<attribute_spec> attributes;
 };
 
 TEST_F(Allocate, EachKindBringsItsAttributesUnset) {
@@ -72,20 +72,7 @@ TEST_F(Allocate, EachKindBringsItsAttributesUnset) {
         const int k = static_cast<int>(c.attributes.size());
         EXPECT_EQ(memory_of("I") - before, 48 + 40 * k);
         EXPECT_EQ(rp::state.current_counter, rp::find_instance("I")->counter);
-        const rp_attribute* model = template_object(c.kind)->attributes;
-        const rp_attribute* attribute = object->attributes;
-        for (const auto& [name, type] : c.attributes) {
-            ASSERT_NE(attribute, nullptr);
-            EXPECT_EQ(attribute->name, model->name); // the template's string itself
-            EXPECT_EQ(attribute->name, name);
-            EXPECT_EQ(attribute->type, type);
-            const double unset = type == 3 ? 1.0e35 : (type == 4 ? 0.0 : 99999999.0);
-            EXPECT_EQ(attribute->value, unset);
-            EXPECT_EQ(attribute->data, nullptr);
-            attribute = attribute->next;
-            model = model->next;
-        }
-        EXPECT_EQ(attribute, nullptr);
+        expect_unset_attributes(object, template_object(c.kind), c.attributes);
     }
 }
 

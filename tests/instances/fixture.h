@@ -40,6 +40,17 @@ int memory_of(const char* instance);
 // The children of `parent` in sibling order.
 std::vector<rp_object*> children(const rp_object* parent);
 
+// An attribute as a test expects it: its name and type code.
+struct attribute_spec {
+    std::string name;
+    int type;
+};
+
+// Asserts that `object` has exactly these attributes in this order, all unset, each carrying
+// the name string of the attribute of `model` (a template object) in the same place.
+void expect_unset_attributes(const rp_object* object, const rp_object* model,
+                             const std::vector<attribute_spec>& expected);
+
 // The template object of T with this name.
 const rp_object* template_object(const char* name);
 

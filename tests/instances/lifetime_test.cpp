@@ -27,14 +27,9 @@ TEST_F(Lifetime, NewInstanceHoldsTheRootWithTheTemplatesStrings) {
     EXPECT_EQ(root->first_child, nullptr);
     EXPECT_EQ(root->parent, nullptr);
     EXPECT_EQ(root->next_sibling, nullptr);
-    ASSERT_NE(root->attributes, nullptr);
-    EXPECT_EQ(root->attributes->name, r->attributes->name);
-    EXPECT_EQ(root->attributes->type, 1);
-    EXPECT_EQ(root->attributes->value, 99999999.0);
-    EXPECT_EQ(root->attributes->data, nullptr);
-    EXPECT_EQ(root->attributes->next, nullptr);
-    // n + 45 for the header, 48 for the root, 40 for its one attribute.
-    EXPECT_EQ(memory_of("Instance7"), 9 + 93 + 40);
+    expect_unset_attributes(root, r, {{"n", 1}, {"scale", 3}, {"title", 4}});
+    // n + 45 for the header, 48 for the root, 40 for each of its attributes.
+    EXPECT_EQ(memory_of("Instance7"), 9 + 93 + 40 * 3);
     EXPECT_EQ(rp::state.current_counter, rp::find_instance("Instance7")->counter);
     EXPECT_EQ(rp::find_instance("Instance7")->templ, rp::find_template("T"));
 
@@ -165,7 +160,7 @@ TEST_F(Lifetime, RecreatedInstanceIsANewTree) {
     EXPECT_EQ(found, second);
     EXPECT_EQ(second->first_child, nullptr);
     EXPECT_STREQ(rp::state.instances->name, "i1");
-    EXPECT_EQ(memory_of("I1"), 2 + 93 + 40);
+    EXPECT_EQ(memory_of("I1"), 2 + 93 + 40 * 3);
 }
 
 } // namespace
