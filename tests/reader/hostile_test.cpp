@@ -1,4 +1,5 @@
 // The reader returns on any byte sequence: binary bytes, NUL bytes, huge lines, deep nesting.
+#include "core/consistency.h"
 #include "core/lookup.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
@@ -16,6 +17,7 @@ int read_bytes(const std::string& file_name, const std::string& bytes) {
     rp_test::set_env("RP_HOSTILE", rp_test::scratch_dir().c_str());
     int status = -1;
     rp_read("RP_HOSTILE", file_name.c_str(), &status);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     return status;
 }
 

@@ -2,6 +2,7 @@
 // definitions that rejected lines leave untouched.
 #include "reading.h"
 
+#include "core/consistency.h"
 #include "core/lookup.h"
 #include "core/state.h"
 
@@ -97,6 +98,16 @@ TEST(ReadStructure, RejectedAccessRootLeavesTheAccessUnboundAndRootless) {
     const rp_template* u = rp::find_template("U");
     ASSERT_NE(u->root, nullptr);
     EXPECT_STREQ(u->root->name, "R3");
+}
+
+TEST(ReadStructure, EveryCaseLeavesAConsistentRepository) {
+    start_library();
+    for (const char* file :
+         {"well_formed.def", "line_errors.def", "definition_errors.def", "instance_order.def",
+          "long_lines.def", "left_open.def", "starts_inside.def", "skipped_definitions.def"}) {
+        read_definitions(file);
+        EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{}) << file;
+    }
 }
 
 } // namespace
