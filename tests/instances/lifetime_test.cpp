@@ -4,6 +4,8 @@
 #include "core/heap.h"
 #include "core/lookup.h"
 #include "core/state.h"
+#include "support/files.h"
+#include "support/fixture_dir.h"
 
 namespace rp_instances_test {
 namespace {
@@ -161,6 +163,25 @@ TEST_F(Lifetime, RecreatedInstanceIsANewTree) {
     EXPECT_EQ(second->first_child, nullptr);
     EXPECT_STREQ(rp::state.instances->name, "i1");
     EXPECT_EQ(memory_of("I1"), 2 + 93 + 40 * 3);
+}
+
+// A new instance joins the end of the list, also behind a gap left by a deletion, and the
+// dump shows its memory as n + 93 + 40 per root attribute.
+TEST_F(Lifetime, DumpShowsTheNewInstanceLast) {
+    rp_object* const first = make_instance("First");
+    allocate("First", "D", allocate("First", "A", first));
+    make_instance("Gone");
+    make_instance("Second");
+    int status = -1;
+    rp_delete("Gone", &status);
+    ASSERT_EQ(status, 0);
+    make_instance("Last");
+    const std::string dump = rp_test::scratch_path("instances.dump");
+    rp_dump(dump.c_str(), 0, 0, 1, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(rp_test::read_text(dump),
+              rp_test::read_text(rp_test::data_path("instances/new_instance_last.expected")));
+    EXPECT_EQ(new_messages(), "");
 }
 
 } // namespace
