@@ -14,12 +14,12 @@ namespace {
 
 // A new instance of `templ` holding only its root object, with the root's attributes unset,
 // bound to the template's name strings.
-rp_object* instantiate(const rp_template& templ, std::string_view instance_name) noexcept {
+rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexcept {
     rp_instance* const instance = rp::append_instance(instance_name);
-    instance->templ = const_cast<rp_template*>(&templ);
+    instance->templ = templ;
     rp::memory::make_current(instance->counter);
-    instance->root = rp::make_root_object(templ.root->name);
-    for (const rp_attribute* a = templ.root->attributes; a; a = a->next)
+    instance->root = rp::make_root_object(templ->root->name);
+    for (const rp_attribute* a = templ->root->attributes; a; a = a->next)
         rp::add_attribute(instance->root, a->name, static_cast<rp::attr_type>(a->type));
     rp::bind_tree(instance);
     return instance->root;
@@ -43,7 +43,7 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
             int* status) noexcept {
     *root = nullptr;
     *status = 0;
-    const rp_template* const templ = rp::find_template(rp::as_name(template_name));
+    rp_template* const templ = rp::find_template(rp::as_name(template_name));
     if (!templ || !templ->root) {
         rp::rp_message(rp::message::new_no_such_template, rp::as_name(instance_name),
                        rp::as_name(template_name));
@@ -56,7 +56,7 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
         *status = 2;
         return;
     }
-    *root = instantiate(*templ, rp::as_name(instance_name));
+    *root = instantiate(templ, rp::as_name(instance_name));
 }
 
 void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {
