@@ -2,6 +2,7 @@
 // fixture.def, and the message file read back piece by piece.
 #include "fixture.h"
 
+#include "core/consistency.h"
 #include "core/lookup.h"
 #include "core/state.h"
 #include "support/files.h"
@@ -30,6 +31,10 @@ void InstanceTest::SetUp() {
     rp_test::set_env(directory_variable, rp_test::data_path("instances").c_str());
     ASSERT_EQ(read("fixture.def"), 0);
     ASSERT_EQ(new_messages(), "");
+}
+
+void InstanceTest::TearDown() {
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
 }
 
 int InstanceTest::read(const char* file_name) {

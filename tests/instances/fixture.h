@@ -15,6 +15,8 @@ namespace rp_instances_test {
 class InstanceTest : public ::testing::Test {
   protected:
     void SetUp() override;
+    // Whatever a test did, the repository must still agree with its own invariants.
+    void TearDown() override;
 
     // Reads a definition file of this folder through the test's directory variable.
     int read(const char* file_name);
