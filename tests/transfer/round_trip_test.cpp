@@ -5,6 +5,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/binding.h"
+#include "core/consistency.h"
 #include "core/constructors.h"
 #include "core/heap.h"
 #include "core/memory.h"
@@ -21,7 +22,7 @@ namespace {
 
 // Builds templates with random trees and attributes, accesses that select random parts of
 // them, and instances of random shape (repeated objects in random sibling order, some
-// attributes left out or typed differently from the template, a few with unknown codes).
+// attributes left out or typed differently from the template).
 class random_repository {
   public:
     explicit random_repository(unsigned seed) : rng_(seed) {}
@@ -115,7 +116,7 @@ class random_repository {
                 continue;
             std::int32_t type = a->type;
             if (instance && chance(0.15))
-                type = pick(0, 7); // instances name their own types, even unknown codes
+                type = pick(1, 6); // instances name their own types
             rp::add_attribute(target, a->name, rp::attr_type(type));
         }
         int children = 0;
@@ -210,6 +211,7 @@ TEST_P(RoundTrip, StoredValuesReadBackExactly) {
             }
         }
     }
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     rp_close();
     EXPECT_EQ(rp::heap::live_blocks(), 0);
 }

@@ -55,5 +55,20 @@ TEST_F(Size, CountsObjectsTheWalkDoesNotReach) {
     EXPECT_EQ(out.reals, (std::vector<double>{1.0, 2.0, 3.0, missing_real}));
 }
 
+// Type codes outside 1 to 6 (no definition file makes them) neither take nor give values.
+TEST_F(Size, UnknownTypeCodesArePassedOver) {
+    rp_attribute* first = attribute("Sample", "Root", 0, "first");
+    first->type = 7;
+    ASSERT_EQ(put("Sample", "Pair", {{1, 2}, {}, {}, {}, {}, {}}), 0);
+    EXPECT_EQ(first->value, missing);
+    EXPECT_EQ(attribute("Sample", "Root", 0, "second")->value, 1);
+    const size_answer answer = get_size("Sample", "Pair");
+    EXPECT_EQ(answer.sizes, (counts{1, 0, 0, 0, 0, 0}));
+    arrays out = sentinels(answer.sizes);
+    ASSERT_EQ(get("Sample", "Pair", out), 0);
+    EXPECT_EQ(out.ints, (std::vector<int>{1}));
+    first->type = static_cast<int>(rp::attr_type::integer); // sound again for the final check
+}
+
 } // namespace
 } // namespace transfer_test

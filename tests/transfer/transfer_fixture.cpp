@@ -3,6 +3,7 @@
 
 #include "reposit_int/reposit_int.h"
 
+#include "core/consistency.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -121,6 +122,10 @@ void TransferTest::SetUp() {
     rp_read("RP_TRANSFER_DATA", "shapes.def", &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(messages(), "");
+}
+
+void TransferTest::TearDown() {
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
 }
 
 std::string TransferTest::messages() {

@@ -64,6 +64,8 @@ inline constexpr double missing_real = 1.0e35;
 class TransferTest : public ::testing::Test {
   protected:
     void SetUp() override;
+    // Every test leaves the repository sound: charges, links, shared names.
+    void TearDown() override;
     static std::string messages();
 };
 
