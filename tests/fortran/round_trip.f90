@@ -71,6 +71,7 @@ program round_trip
 
     call check_file('round_trip_messages.txt', 'fortran_data/round_trip_messages.expected')
     call check_file('round_trip_dump.txt', 'fortran_data/round_trip_dump.expected')
+    deallocate (ints, int_counts, reals, real_counts, chars, char_counts)
     call finish()
 
 contains

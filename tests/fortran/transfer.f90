@@ -143,7 +143,7 @@ contains
         real_counts = stale
         char_counts = stale
         reals = 3.5_8
-        text = 'keep'
+        text = 'leave-intact'
     end subroutine fill_stale
 
     subroutine check_stale(what)
@@ -153,7 +153,7 @@ contains
         call check(all(real_counts == stale), 'real_counts untouched, ' // what)
         call check(all(char_counts == stale), 'char_counts untouched, ' // what)
         call check(all(reals == 3.5_8), 'reals untouched, ' // what)
-        call check_text(text, 'keep', 'chars untouched, ' // what)
+        call check_text(text, 'leave-intact', 'chars untouched, ' // what)
     end subroutine check_stale
 
 end program transfer
