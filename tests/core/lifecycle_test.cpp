@@ -1,5 +1,6 @@
 // rp_initialize and rp_close: once per process, and release that leaves nothing behind.
 #include "core/binding.h"
+#include "core/consistency.h"
 #include "core/constructors.h"
 #include "core/heap.h"
 #include "core/memory.h"
@@ -48,6 +49,21 @@ TEST(Lifecycle, CloseReleasesEverything) {
     EXPECT_EQ(rp::state.templates, nullptr);
     EXPECT_EQ(rp::state.instances, nullptr);
     EXPECT_EQ(rp::state.current_counter, nullptr);
+}
+
+TEST(Consistency, SoundRepositoryHasNoProblemsAndBrokenRecordsAreNamed) {
+    build_repository();
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_instance* i = rp::state.instances;
+    *i->counter += 1;
+    i->root->first_child->tag = 0;
+    const std::vector<std::string> problems = rp::consistency_problems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "I: object without the tag");
+    EXPECT_EQ(problems[1].rfind("I: memory counter", 0), 0u);
+    i->root->first_child->tag = rp::object_tag;
+    *i->counter -= 1;
+    rp_close();
 }
 
 TEST(Lifecycle, ReleasingOneInstanceRelinksTheList) {

@@ -39,6 +39,14 @@ std::string data_path(std::string_view relative) {
     return std::string(RP_TEST_DATA_DIR) + "/" + std::string(relative);
 }
 
+char path_separator() {
+#ifdef _WIN32
+    return '\\';
+#else
+    return '/';
+#endif
+}
+
 void set_env(const char* name, const char* value) {
 #ifdef _WIN32
     _putenv_s(name, value ? value : "");

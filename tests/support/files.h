@@ -20,6 +20,9 @@ std::string read_text(const std::string& path);
 // A file of the source tree's test data (tests/...).
 std::string data_path(std::string_view relative);
 
+// The separator the library puts between the directory and a definition file's name.
+char path_separator();
+
 // Sets or, with a null value, unsets an environment variable.
 void set_env(const char* name, const char* value);
 

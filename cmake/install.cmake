@@ -1,0 +1,39 @@
+# Installation: the library with its SONAME, the header, the Fortran interface module source,
+# the reposit tool, a CMake package and a pkg-config file.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(RP_FORTRAN_MODULE_DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
+set(RP_PACKAGE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/reposit_int)
+
+target_include_directories(reposit_int PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+install(TARGETS reposit_int EXPORT reposit_intTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT WIN32)
+  set_target_properties(reposit PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
+install(TARGETS reposit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
+if(EXISTS ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90)
+  install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90
+    DESTINATION ${RP_FORTRAN_MODULE_DESTINATION})
+endif()
+
+install(EXPORT reposit_intTargets NAMESPACE reposit_int:: DESTINATION ${RP_PACKAGE_DESTINATION})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/reposit_intConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/reposit_intConfig.cmake
+  INSTALL_DESTINATION ${RP_PACKAGE_DESTINATION}
+  PATH_VARS RP_FORTRAN_MODULE_DESTINATION)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/reposit_intConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/reposit_intConfig.cmake
+  ${PROJECT_BINARY_DIR}/reposit_intConfigVersion.cmake DESTINATION ${RP_PACKAGE_DESTINATION})
+
+file(RELATIVE_PATH RP_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  ${CMAKE_INSTALL_PREFIX})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/reposit_int.pc.in ${PROJECT_BINARY_DIR}/reposit_int.pc
+  @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/reposit_int.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,108 @@
+// A check of the whole repository against its own invariants, for tests and fuzzers.
+#include "core/consistency.h"
+
+#include "core/lookup.h"
+#include "core/memory.h"
+#include "core/release.h"
+#include "core/state.h"
+#include "core/walk.h"
+
+#include <cstdint>
+
+namespace rp {
+
+namespace {
+
+class checker {
+  public:
+    std::vector<std::string> problems;
+
+    void check(const rp_template* t) {
+        std::int64_t charges = memory::template_header + memory::name_cost(t->name);
+        charges += check_tree(t->name, t->root, nullptr, true);
+        expect_counter(t->name, t->counter, charges);
+    }
+
+    template <class Header> void check(const Header* h) {
+        std::int64_t charges = memory::definition_header + memory::name_cost(h->name);
+        charges += check_tree(h->name, h->root, h->templ, false);
+        expect_counter(h->name, h->counter, charges);
+    }
+
+  private:
+    void fail(const char* definition, const std::string& what) {
+        problems.push_back(std::string(definition) + ": " + what);
+    }
+
+    void expect_counter(const char* definition, const std::int32_t* counter, std::int64_t charges) {
+        const auto expected = static_cast<std::int32_t>(static_cast<std::uint32_t>(charges));
+        if (!counter)
+            fail(definition, "no memory counter");
+        else if (*counter != expected)
+            fail(definition, "memory counter " + std::to_string(*counter) + ", records charge " +
+                                 std::to_string(expected));
+    }
+
+    // The charges of a tree's objects and attributes; checks links, tags and sharing.
+    std::int64_t check_tree(const char* definition, const rp_object* root, const rp_template* templ,
+                            bool owns_names) {
+        std::int64_t charges = 0;
+        if (root && (root->parent || root->next_sibling))
+            fail(definition, "root object with a parent or sibling");
+        for (const rp_object* o = root; o; o = next_preorder(o)) {
+            if (o->tag != object_tag)
+                fail(definition, "object without the tag");
+            for (const rp_object* c = o->first_child; c; c = c->next_sibling)
+                if (c->parent != o)
+                    fail(definition, std::string("child ") + c->name + " of " + o->name +
+                                         " names another parent");
+            const rp_object* counterpart = templ ? find_object_from(templ->root, o->name) : nullptr;
+            if (templ && (!counterpart || counterpart->name != o->name))
+                fail(definition, std::string("object ") + o->name + " not bound");
+            charges += memory::object_record;
+            if (owns_names || !templ)
+                charges += memory::name_cost(o->name);
+            charges += check_attributes(definition, o, counterpart, owns_names || !templ);
+        }
+        return charges;
+    }
+
+    std::int64_t check_attributes(const char* definition, const rp_object* o,
+                                  const rp_object* counterpart, bool owns_names) {
+        std::int64_t charges = 0;
+        for (const rp_attribute* a = o->attributes; a; a = a->next) {
+            charges += memory::attribute_record;
+            const rp_attribute* shared =
+                counterpart ? find_attribute(counterpart, a->name) : nullptr;
+            if (owns_names || !shared || shared->name != a->name)
+                charges += memory::name_cost(a->name);
+            if (a->type < 1 || a->type > 6)
+                fail(definition, std::string("attribute ") + a->name + " of unknown type");
+            const bool holds_buffer =
+                a->type >= 4 && a->type <= 6 && a->value >= 1 && a->value <= 2147483647.0;
+            const long long bytes =
+                holds_buffer ? value_buffer_bytes(a->type, static_cast<long long>(a->value)) : 0;
+            if (a->data)
+                charges += bytes;
+            if ((a->data != nullptr) != (bytes > 0))
+                fail(definition,
+                     std::string("attribute ") + a->name + " whose data does not match its count");
+        }
+        return charges;
+    }
+};
+
+} // namespace
+
+std::vector<std::string> consistency_problems() {
+    checker c;
+    for (const rp_template* t = state.templates; t; t = t->next)
+        c.check(t);
+    for (const rp_access* a = state.accesses; a; a = a->next)
+        c.check(a);
+    for (const rp_instance* i = state.instances; i; i = i->next)
+        c.check(i);
+    return c.problems;
+}
+
+} // namespace rp

@@ -1,0 +1,15 @@
+// A check of the whole repository against its own invariants, for tests and fuzzers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rp {
+
+// Every broken invariant, described in one line each; empty when the repository is sound:
+// memory counters equal the charges recomputed from the records, every object carries the
+// tag, parent, child and sibling links agree, and bound accesses and instances share their
+// template's name strings.
+std::vector<std::string> consistency_problems();
+
+} // namespace rp

@@ -1,0 +1,52 @@
+// rp_allocate: one new object, with its kind's attributes unset, under a parent of an instance.
+#include "reposit_int/reposit_int.h"
+
+#include "core/binding.h"
+#include "core/constructors.h"
+#include "core/memory.h"
+#include "core/names.h"
+#include "core/placement.h"
+#include "instances/parent_check.h"
+
+namespace {
+
+constexpr rp::check_messages allocation_messages{
+    rp::message::allocate_no_such_instance,  rp::message::allocate_bad_parent,
+    rp::message::allocate_no_such_object,    rp::message::allocate_root_kind,
+    rp::message::allocate_wrong_parent_kind,
+};
+
+// Creates the object behind the run of the parent's children of its own kind, gives it the
+// kind's attributes and binds it to the template's strings.
+rp_object* grow(const rp::checked_request& request, std::string_view object_name) noexcept {
+    rp::memory::make_current(request.instance->counter);
+    const std::int32_t position =
+        rp::kind_position(request.kind->parent, request.parent, object_name);
+    rp_object* const object = rp::make_child_object(request.parent, object_name, position);
+    for (const rp_attribute* a = request.kind->attributes; a; a = a->next)
+        rp::add_attribute(object, a->name, static_cast<rp::attr_type>(a->type));
+    rp::bind_object(object, request.kind);
+    return object;
+}
+
+} // namespace
+
+extern "C" {
+
+// `parent` and `new_object` may be one variable: the parent is read first and written back
+// last, so that variable ends up holding the parent. On failure `new_object` is untouched.
+void rp_allocate(const char* instance_name, const char* object_name, rp_object** parent,
+                 rp_object** new_object, int* status) noexcept {
+    *status = 0;
+    rp_object* const parent_handle = parent ? *parent : nullptr;
+    const rp::checked_request request = rp::check_request(
+        rp::as_name(instance_name), rp::as_name(object_name), parent_handle, allocation_messages);
+    if (request.status != rp::check_status::ok) {
+        *status = static_cast<int>(request.status);
+        return;
+    }
+    *new_object = grow(request, rp::as_name(object_name));
+    *parent = parent_handle;
+}
+
+} // extern "C"

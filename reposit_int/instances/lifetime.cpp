@@ -1,0 +1,80 @@
+// rp_new, rp_find and rp_delete: instances made, found and removed at run time.
+#include "reposit_int/reposit_int.h"
+
+#include "core/binding.h"
+#include "core/constructors.h"
+#include "core/lookup.h"
+#include "core/memory.h"
+#include "core/messages.h"
+#include "core/names.h"
+#include "core/release.h"
+#include "core/state.h"
+
+namespace {
+
+// A new instance of `templ` holding only its root object, with the root's attributes unset,
+// bound to the template's name strings.
+rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexcept {
+    rp_instance* const instance = rp::append_instance(instance_name);
+    instance->templ = templ;
+    rp::memory::make_current(instance->counter);
+    instance->root = rp::make_root_object(templ->root->name);
+    for (const rp_attribute* a = templ->root->attributes; a; a = a->next)
+        rp::add_attribute(instance->root, a->name, static_cast<rp::attr_type>(a->type));
+    rp::bind_tree(instance);
+    return instance->root;
+}
+
+// The list link that refers to `instance`, which is in the list.
+rp_instance*& link_to(const rp_instance* instance) noexcept {
+    rp_instance** link = &rp::state.instances;
+    while (*link != instance)
+        link = &(*link)->next;
+    return *link;
+}
+
+} // namespace
+
+extern "C" {
+
+// A template left without a root object (the reader drops the objects of a faulty
+// definition) offers nothing to instantiate: it is refused like an unknown template.
+void rp_new(const char* instance_name, const char* template_name, rp_object** root,
+            int* status) noexcept {
+    *root = nullptr;
+    *status = 0;
+    rp_template* const templ = rp::find_template(rp::as_name(template_name));
+    if (!templ || !templ->root) {
+        rp::rp_message(rp::message::new_no_such_template, rp::as_name(instance_name),
+                       rp::as_name(template_name));
+        *status = 1;
+        return;
+    }
+    if (rp::find_instance(rp::as_name(instance_name))) {
+        rp::rp_message(rp::message::new_instance_exists, rp::as_name(instance_name),
+                       rp::as_name(template_name));
+        *status = 2;
+        return;
+    }
+    *root = instantiate(templ, rp::as_name(instance_name));
+}
+
+void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {
+    *root = nullptr;
+    *status = 0;
+    if (const rp_instance* instance = rp::find_instance(rp::as_name(instance_name)))
+        *root = instance->root;
+}
+
+void rp_delete(const char* instance_name, int* status) noexcept {
+    *status = 0;
+    const rp_instance* const instance = rp::find_instance(rp::as_name(instance_name));
+    if (!instance) {
+        rp::rp_message(rp::message::delete_no_such_instance, rp::as_name(instance_name));
+        *status = 1;
+        return;
+    }
+    rp::release_instance(link_to(instance));
+}
+
+} // extern "C"

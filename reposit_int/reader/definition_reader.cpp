@@ -1,0 +1,287 @@
+// The state machine that turns the lines of one definition file into repository records.
+#include "reader/definition_reader.h"
+
+#include "core/constructors.h"
+#include "core/lookup.h"
+#include "core/memory.h"
+#include "core/names.h"
+#include "core/placement.h"
+
+namespace rp {
+
+reader_globals reader_state;
+
+namespace {
+
+definition_kind header_kind(line_class kind) noexcept {
+    switch (kind) {
+    case line_class::template_header:
+    case line_class::end_template:
+        return definition_kind::template_kind;
+    case line_class::access_header:
+    case line_class::end_access:
+        return definition_kind::access_kind;
+    case line_class::instance_header:
+    case line_class::end_instance:
+        return definition_kind::instance_kind;
+    default:
+        return definition_kind::none;
+    }
+}
+
+template <class Header> const char* name_of(const Header* header) noexcept {
+    return header ? header->name : "";
+}
+
+} // namespace
+
+void definition_reader::handle_line(std::string_view line) noexcept {
+    ++reader_state.line_counter;
+    const line_tokens tokens = tokenize(line);
+    switch (tokens.kind) {
+    case line_class::blank:
+        return;
+    case line_class::unknown:
+        report(message::unknown_class_token, tokens.class_token);
+        return;
+    case line_class::template_header:
+    case line_class::access_header:
+    case line_class::instance_header:
+        on_header(header_kind(tokens.kind), tokens.name);
+        return;
+    case line_class::object:
+        on_object(tokens.name);
+        return;
+    case line_class::end_template:
+    case line_class::end_access:
+    case line_class::end_instance:
+        on_end(header_kind(tokens.kind));
+        return;
+    case line_class::end_object:
+        on_end_object();
+        return;
+    case line_class::attribute:
+        on_attribute(tokens);
+        return;
+    }
+}
+
+void definition_reader::on_header(definition_kind kind, std::string_view name) noexcept {
+    skip_level_ = 0;
+    const std::string_view word = kind_word(kind);
+    if (name.empty()) {
+        report(message::no_name, word);
+        skip_level_ = skip_definition_level(kind);
+        return;
+    }
+    if (definition_exists(kind, name)) {
+        report(message::already_defined, word, name);
+        skip_level_ = skip_definition_level(kind);
+        return;
+    }
+    if (reader_state.open_kind != definition_kind::none) {
+        report(message::missing_end_definition, kind_word(reader_state.open_kind));
+        reader_state.open_kind = definition_kind::none;
+    }
+    switch (kind) {
+    case definition_kind::template_kind:
+        current_template_ = append_template(name);
+        memory::make_current(current_template_->counter);
+        break;
+    case definition_kind::access_kind:
+        current_access_ = append_access(name);
+        memory::make_current(current_access_->counter);
+        break;
+    default:
+        current_instance_ = append_instance(name);
+        memory::make_current(current_instance_->counter);
+        break;
+    }
+    open_objects_ = 0;
+    root_expected_ = true;
+    reader_state.open_kind = kind;
+}
+
+void definition_reader::on_object(std::string_view name) noexcept {
+    ++open_objects_;
+    if (skip_level_ != 0)
+        return;
+    if (accept_object(name))
+        create_object(name);
+    else
+        reject_object();
+}
+
+bool definition_reader::accept_object(std::string_view name) noexcept {
+    const definition_kind kind = reader_state.open_kind;
+    // A definition left open by an earlier call has no header here: objects at the start
+    // of this file are outside any definition of this file and never join the old one.
+    if (kind == definition_kind::none || !current_root(kind) ||
+        (!root_expected_ && !current_object_)) {
+        report(message::object_outside_definition, "Object", name);
+        return false;
+    }
+    if (name.empty()) {
+        report(message::no_name, "Object");
+        return false;
+    }
+    const std::string_view word = kind_word(kind);
+    if (kind == definition_kind::template_kind) {
+        if (root_expected_ && find_template_by_root(name)) {
+            report(message::same_root_as_template, word, current_template_->name);
+            return false;
+        }
+        if (find_object_from(current_template_->root, name)) {
+            report(message::object_already_defined, word, current_template_->name);
+            return false;
+        }
+    }
+    if (kind == definition_kind::access_kind && find_object_from(current_access_->root, name)) {
+        report(message::object_already_defined, word, current_access_->name);
+        return false;
+    }
+    if (!root_expected_ && open_objects_ == 1) {
+        report(message::second_root_object, word, current_name(kind));
+        return false;
+    }
+    if (kind == definition_kind::template_kind)
+        return true;
+    if (root_expected_) {
+        bound_template_ = find_template_by_root(name);
+        if (!bound_template_) {
+            report(message::no_template_with_root, word, name);
+            return false;
+        }
+        counterpart_ = bound_template_->root;
+        return true;
+    }
+    const rp_object* found = find_object_from(bound_template_->root, name);
+    if (!found) {
+        report(message::no_such_template_object, name, bound_template_->name);
+        return false;
+    }
+    if (!found->parent || !same_name(found->parent->name, current_object_->name)) {
+        report(message::hierarchy_mismatch, name, bound_template_->name);
+        return false;
+    }
+    counterpart_ = found;
+    return true;
+}
+
+void definition_reader::create_object(std::string_view name) noexcept {
+    const definition_kind kind = reader_state.open_kind;
+    if (root_expected_) {
+        current_object_ = make_root_object(name);
+        *current_root(kind) = current_object_;
+        root_expected_ = false;
+        return;
+    }
+    std::int32_t position = append_position;
+    if (kind == definition_kind::instance_kind && current_object_->first_child)
+        position = kind_position(find_object_from(bound_template_->root, current_object_->name),
+                                 current_object_, name);
+    current_object_ = make_child_object(current_object_, name, position);
+}
+
+void definition_reader::on_end(definition_kind kind) noexcept {
+    if (skip_level_ == 0) {
+        if (open_objects_ < 0)
+            report(message::missing_object, kind_word(kind), current_name(kind));
+        if (open_objects_ > 0)
+            report(message::missing_end_object, kind_word(kind), current_name(kind));
+        if (reader_state.open_kind != kind)
+            report(message::misplaced_end, end_word(kind));
+    }
+    reader_state.open_kind = definition_kind::none;
+    skip_level_ = 0;
+    current_object_ = nullptr;
+}
+
+void definition_reader::on_end_object() noexcept {
+    if (skip_level_ != 0) {
+        // Only a rejected object (a positive level) ends at its own EndObject; a skipped
+        // definition is passed over up to its end line.
+        if (skip_level_ > 0 && skip_level_ == open_objects_)
+            skip_level_ = 0;
+        --open_objects_;
+        return;
+    }
+    if (open_objects_ <= 0)
+        report(message::misplaced_end, "EndObject");
+    if (current_object_ && current_object_->parent) {
+        current_object_ = current_object_->parent;
+        if (reader_state.open_kind != definition_kind::template_kind && counterpart_)
+            counterpart_ = counterpart_->parent;
+    }
+    --open_objects_;
+}
+
+void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
+    if (skip_level_ != 0)
+        return;
+    const std::string_view name = tokens.name;
+    if (name.empty()) {
+        report(message::no_name, tokens.class_token);
+        return;
+    }
+    if (open_objects_ <= 0 || !current_object_) {
+        report(message::attribute_outside_object, tokens.class_token, name);
+        return;
+    }
+    if (reader_state.open_kind != definition_kind::template_kind &&
+        !find_attribute(counterpart_, name)) {
+        report(message::no_such_template_attribute, name, name_of(bound_template_));
+        return;
+    }
+    if (find_attribute(current_object_, name)) {
+        report(message::attribute_already_exists, name, current_object_->name);
+        return;
+    }
+    add_attribute(current_object_, name, tokens.type);
+}
+
+bool definition_reader::definition_exists(definition_kind kind,
+                                          std::string_view name) const noexcept {
+    switch (kind) {
+    case definition_kind::template_kind:
+        return find_template(name) != nullptr;
+    case definition_kind::access_kind:
+        return find_access(name) != nullptr;
+    default:
+        return find_instance(name) != nullptr;
+    }
+}
+
+const char* definition_reader::current_name(definition_kind kind) const noexcept {
+    switch (kind) {
+    case definition_kind::template_kind:
+        return name_of(current_template_);
+    case definition_kind::access_kind:
+        return name_of(current_access_);
+    case definition_kind::instance_kind:
+        return name_of(current_instance_);
+    default:
+        return "";
+    }
+}
+
+rp_object** definition_reader::current_root(definition_kind kind) noexcept {
+    switch (kind) {
+    case definition_kind::template_kind:
+        return current_template_ ? &current_template_->root : nullptr;
+    case definition_kind::access_kind:
+        return current_access_ ? &current_access_->root : nullptr;
+    case definition_kind::instance_kind:
+        return current_instance_ ? &current_instance_->root : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void definition_reader::report(message code, std::string_view subject,
+                               std::string_view context) noexcept {
+    reported_ = true;
+    rp_message(code, reader_state.line_counter, path_, subject, context);
+}
+
+} // namespace rp

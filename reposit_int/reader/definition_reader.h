@@ -1,0 +1,65 @@
+// The state machine that turns the lines of one definition file into repository records.
+#pragma once
+
+#include "reader/definition_kind.h"
+#include "reader/tokenizer.h"
+
+#include "core/messages.h"
+#include "core/records.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace rp {
+
+// Survives the end of a file and of the call: a definition left open is reported at the
+// next header line, which may stand in a later file. rp_initialize and rp_close keep it.
+struct reader_globals {
+    definition_kind open_kind = definition_kind::none;
+    std::uint32_t line_counter = 0;
+};
+extern reader_globals reader_state;
+
+class definition_reader {
+  public:
+    explicit definition_reader(std::string_view path) noexcept : path_(path) {}
+
+    // Handles one piece of the file as a line: counts it, cuts it and applies it.
+    void handle_line(std::string_view line) noexcept;
+
+    // Whether any line was reported.
+    bool reported() const noexcept { return reported_; }
+
+  private:
+    void on_header(definition_kind kind, std::string_view name) noexcept;
+    void on_object(std::string_view name) noexcept;
+    void on_end(definition_kind kind) noexcept;
+    void on_end_object() noexcept;
+    void on_attribute(const line_tokens& tokens) noexcept;
+
+    // The checks of an object line; false when it is rejected (after its message).
+    bool accept_object(std::string_view name) noexcept;
+    void create_object(std::string_view name) noexcept;
+    void reject_object() noexcept { skip_level_ = open_objects_; }
+
+    bool definition_exists(definition_kind kind, std::string_view name) const noexcept;
+    // The current header of `kind` in this call: its name and root link, if any.
+    const char* current_name(definition_kind kind) const noexcept;
+    rp_object** current_root(definition_kind kind) noexcept;
+
+    void report(message code, std::string_view subject, std::string_view context = {}) noexcept;
+
+    std::string_view path_;
+    bool reported_ = false;
+    int skip_level_ = 0;
+    std::int32_t open_objects_ = 0;
+    bool root_expected_ = false;
+    rp_template* current_template_ = nullptr;
+    rp_access* current_access_ = nullptr;
+    rp_instance* current_instance_ = nullptr;
+    rp_object* current_object_ = nullptr;
+    rp_template* bound_template_ = nullptr;
+    const rp_object* counterpart_ = nullptr;
+};
+
+} // namespace rp

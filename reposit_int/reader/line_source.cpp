@@ -1,0 +1,27 @@
+// Reads a definition file in pieces of at most 79 characters, the line end included.
+#include "reader/line_source.h"
+
+namespace rp {
+
+bool line_source::next(std::string_view& piece) noexcept {
+    std::size_t length = 0;
+    while (length < piece_limit) {
+        int c = std::getc(file_);
+        if (c == EOF)
+            break;
+        if (c == '\r') {
+            const int following = std::getc(file_);
+            if (following == '\n')
+                c = '\n';
+            else if (following != EOF)
+                std::ungetc(following, file_);
+        }
+        buffer_[length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    piece = std::string_view(buffer_, length);
+    return length > 0;
+}
+
+} // namespace rp

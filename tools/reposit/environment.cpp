@@ -1,0 +1,46 @@
+// The process environment and scratch files the reposit tool needs around the library.
+#include "environment.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace reposit_tool {
+
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
+scratch_file::scratch_file(const char* purpose) {
+    std::random_device entropy;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
+    std::error_code error;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(error);
+    if (error)
+        dir = ".";
+    path_ = (dir / ("reposit-" + std::string(purpose) + "-" + std::to_string(random()) + ".txt"))
+                .string();
+}
+
+scratch_file::~scratch_file() {
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+}
+
+std::string read_text_file(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace reposit_tool

@@ -1,0 +1,36 @@
+// reposit: checks and dumps definition files from the shell.
+#include "commands.h"
+#include "options.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifndef REPOSIT_VERSION
+#define REPOSIT_VERSION "unknown"
+#endif
+
+int main(int argc, char** argv) {
+    using namespace reposit_tool;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const parse_result result = parse_options(arguments);
+    if (!result.parsed) {
+        std::cerr << "reposit: " << result.error << "\n"
+                  << "Try 'reposit --help' for more information.\n";
+        return 2;
+    }
+    const options& opts = *result.parsed;
+    switch (opts.what) {
+    case command::help:
+        std::cout << usage_text;
+        return 0;
+    case command::version:
+        std::cout << "reposit " << REPOSIT_VERSION << "\n";
+        return 0;
+    case command::check:
+        return run_check(opts);
+    case command::dump:
+        return run_dump(opts);
+    }
+    return 2;
+}

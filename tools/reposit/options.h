@@ -1,0 +1,31 @@
+// Command line of the reposit tool.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reposit_tool {
+
+enum class command { check, dump, help, version };
+
+struct options {
+    command what = command::help;
+    std::optional<std::string> directory; // -d DIR; unset: files are taken as given
+    bool templates = false;               // -t
+    bool accesses = false;                // -a
+    bool instances = false;               // -i
+    std::optional<std::string> output;    // -o OUT; unset: standard output
+    std::vector<std::string> files;
+};
+
+struct parse_result {
+    std::optional<options> parsed;
+    std::string error; // one line, when `parsed` is empty
+};
+
+parse_result parse_options(const std::vector<std::string>& arguments);
+
+extern const char* const usage_text;
+
+} // namespace reposit_tool
