@@ -39,23 +39,26 @@ std::string data_path(std::string_view relative) {
     return std::string(RP_TEST_DATA_DIR) + "/" + std::string(relative);
 }
 
-char path_separator() {
+// The platform's own conventions, stated here independently of the library's.
 #ifdef _WIN32
+char path_separator() {
     return '\\';
-#else
-    return '/';
-#endif
 }
 
 void set_env(const char* name, const char* value) {
-#ifdef _WIN32
     _putenv_s(name, value ? value : "");
+}
 #else
+char path_separator() {
+    return '/';
+}
+
+void set_env(const char* name, const char* value) {
     if (value)
         setenv(name, value, 1);
     else
         unsetenv(name);
-#endif
 }
+#endif
 
 } // namespace rp_test
