@@ -1,17 +1,23 @@
-# Runs the reposit tool once and checks its exit code and output.
-#   -DTOOL=<path> -DARGS=<|-list> -DEXIT=<code> [-DEMULATOR=<|-list>] [-DWORKDIR=<dir>]
+# Runs a program once and checks its exit code and output.
+#   -DPROGRAM=<path> -DARGS=<|-list> -DEXIT=<code> [-DEMULATOR=<|-list>] [-DWORKDIR=<dir>]
+#   [-DENV=<|-list of NAME=VALUE>]
 #   [-DSTDOUT_FILE=<expected>] [-DSTDERR_FILE=<expected>] [-DSTDOUT_HAS=<text>]
 #   [-DSTDERR_HAS=<text>] [-DOUT_FILE=<written file> -DOUT_EXPECTED=<expected>]
 # Output is compared with LF line ends and "/" as the path separator.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+string(REPLACE "|" ";" ENV "${ENV}")
+foreach(assignment IN LISTS ENV)
+  string(REGEX MATCH "^([^=]+)=(.*)$" matched "${assignment}")
+  set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+endforeach()
 if(NOT WORKDIR)
   set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 if(OUT_FILE)
   file(REMOVE ${OUT_FILE})
 endif()
-execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
   WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE code OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 
@@ -54,5 +60,5 @@ if(OUT_FILE)
   endif()
 endif()
 if(failures)
-  message(FATAL_ERROR "reposit ${ARGS}:\n${failures}")
+  message(FATAL_ERROR "${PROGRAM} ${ARGS}:\n${failures}")
 endif()
