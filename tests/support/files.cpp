@@ -39,8 +39,12 @@ std::string data_path(std::string_view relative) {
     return std::string(RP_TEST_DATA_DIR) + "/" + std::string(relative);
 }
 
+} // namespace rp_test
+
 // The platform's own conventions, stated here independently of the library's.
 #ifdef _WIN32
+namespace rp_test {
+
 char path_separator() {
     return '\\';
 }
@@ -48,7 +52,17 @@ char path_separator() {
 void set_env(const char* name, const char* value) {
     _putenv_s(name, value ? value : "");
 }
+
+bool limit_address_space(std::size_t) {
+    return false;
+}
+
+} // namespace rp_test
 #else
+#include <sys/resource.h>
+
+namespace rp_test {
+
 char path_separator() {
     return '/';
 }
@@ -59,6 +73,14 @@ void set_env(const char* name, const char* value) {
     else
         unsetenv(name);
 }
-#endif
+
+bool limit_address_space(std::size_t bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
 
 } // namespace rp_test
+#endif
