@@ -11,14 +11,14 @@
 static int failures = 0;
 
 /* Prints one step and its status; a non-zero status counts as a failure. */
-static void step(const char *what, int status) {
+static void step(const char* what, int status) {
     printf("%-44s status %d\n", what, status);
     if (status != 0)
         ++failures;
 }
 
-static rp_object *allocate(const char *kind, rp_object *parent) {
-    rp_object *object = NULL;
+static rp_object* allocate(const char* kind, rp_object* parent) {
+    rp_object* object = NULL;
     int status = 0;
     rp_allocate("V2", kind, &parent, &object, &status);
     if (status != 0)
@@ -27,11 +27,11 @@ static rp_object *allocate(const char *kind, rp_object *parent) {
 }
 
 static void store_identity(void) {
-    const int ints[] = {2, 1};                       /* cylinders, fuel_kind */
-    const double reals[] = {180.0, 240.0, 210.0,     /* torque_curve */
-                            2.5e7};                  /* pressure */
+    const int ints[] = {2, 1};                   /* cylinders, fuel_kind */
+    const double reals[] = {180.0, 240.0, 210.0, /* torque_curve */
+                            2.5e7};              /* pressure */
     const int real_counts[] = {3};
-    const char chars[] = "V2 demopiezo";             /* name, injector */
+    const char chars[] = "V2 demopiezo"; /* name, injector */
     const int char_counts[] = {7, 5};
     int status = 0;
     rp_putdata("V2", "Identity", 2, ints, 0, NULL, 4, reals, 1, real_counts, 12, chars, 2,
@@ -51,10 +51,9 @@ static void store_valves(void) {
 }
 
 static void store_geometry(void) {
-    const double reals[] = {0.0016, 0.086, 0.086, 0.088, 0.086};
+    const double reals[] = {0.0016, 0.0860, 0.0940, 0.0862, 0.0938};
     int status = 0;
-    rp_putdata("V2", "Geometry", 0, NULL, 0, NULL, 5, reals, 0, NULL, 0, NULL, 0, NULL,
-               &status);
+    rp_putdata("V2", "Geometry", 0, NULL, 0, NULL, 5, reals, 0, NULL, 0, NULL, 0, NULL, &status);
     step("rp_putdata V2 through Geometry", status);
 }
 
@@ -88,25 +87,23 @@ static void show_identity(void) {
 static void show_geometry(void) {
     double reals[5] = {0};
     int status = 0;
-    rp_getdata("V2", "Geometry", 0, NULL, 0, NULL, 5, reals, 0, NULL, 0, NULL, 0, NULL,
-               &status);
+    rp_getdata("V2", "Geometry", 0, NULL, 0, NULL, 5, reals, 0, NULL, 0, NULL, 0, NULL, &status);
     step("rp_getdata V2 through Geometry", status);
-    printf("  displacement %.4f m3; bore x stroke %.3f x %.3f m, %.3f x %.3f m\n", reals[0],
+    printf("  displacement %.4f m3; bore x stroke %.4f x %.4f m, %.4f x %.4f m\n", reals[0],
            reals[1], reals[2], reals[3], reals[4]);
 }
 
-static void query(rp_object *root) {
-    rp_object *cylinders[4];
+static void query(rp_object* root) {
+    rp_object* cylinders[4];
     int n_objects = 0, status = 0;
     rp_query("V2", "cylinder", &root, 4, cylinders, &n_objects, &status);
     step("rp_query cylinders of V2", status);
     printf("  %d cylinders found\n", n_objects);
 
-    rp_object *valves[1];
+    rp_object* valves[1];
     rp_query("V2", "Valve", &cylinders[0], 1, valves, &n_objects, &status);
     printf("%-44s status %d\n", "rp_query valves of cylinder 1 into 1 place", status);
-    printf("  %d valve handed out, the array was too small (see the message file)\n",
-           n_objects);
+    printf("  %d valve handed out, the array was too small (see the message file)\n", n_objects);
 }
 
 int main(void) {
@@ -117,12 +114,12 @@ int main(void) {
     rp_read("REPOSIT_EXAMPLES", "engine.def", &status);
     step("rp_read engine.def", status);
 
-    rp_object *root = NULL;
+    rp_object* root = NULL;
     rp_new("V2", "Engine", &root, &status);
     step("rp_new V2 of template Engine", status);
 
     for (int c = 0; c < 2; ++c) {
-        rp_object *cylinder = allocate("Cylinder", root);
+        rp_object* cylinder = allocate("Cylinder", root);
         allocate("Valve", cylinder);
         allocate("Valve", cylinder);
     }
