@@ -1,0 +1,379 @@
+// Fuzzes call sequences: the input decodes into calls of the instance, transfer, dump and
+// Fortran entry points over a few names and over handles that are live, stale, of another
+// instance, forged or made up. The repository is checked after every call; at the end of each
+// input the harness deletes the instances it made and the heap must be back where it was.
+#include "session.h"
+
+#include "core/heap.h"
+#include "core/lookup.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "reposit_int/reposit_int.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Three templates (one left without a root by a definition error), views of them, and two
+// instances read from the file: the harness only reads those two, so that the heap returns
+// to its starting point after every input.
+constexpr const char* definitions = R"(
+Template T
+  Object R
+    Integer n
+    Real scale
+    String title
+    Intarray ia
+    Realarray ra
+    Enum e
+    Object A
+      Integer count
+      Realarray weights
+      Object D
+        String label
+        Intarray codes
+      EndObject
+    EndObject
+    Object B
+    EndObject
+    Object C
+      Enum mode
+      String note
+    EndObject
+  EndObject
+EndTemplate
+Template U
+  Object R2
+    Integer n
+    Object A2
+      Real x
+    EndObject
+  EndObject
+EndTemplate
+Template Rootless
+  Object R
+  EndObject
+EndTemplate
+Access Everything
+  Object R
+    Integer n
+    Real scale
+    String title
+    Intarray ia
+    Realarray ra
+    Enum e
+    Object A
+      Integer count
+      Realarray weights
+      Object D
+        String label
+        Intarray codes
+      EndObject
+    EndObject
+    Object B
+    EndObject
+    Object C
+      Enum mode
+      String note
+    EndObject
+  EndObject
+EndAccess
+Access Reordered
+  Object r
+    Object c
+      String note
+      Enum mode
+    EndObject
+    Object a
+      Object d
+        Intarray codes
+      EndObject
+      Integer count
+    EndObject
+    Realarray ra
+    String title
+  EndObject
+EndAccess
+Access OfU
+  Object R2
+    Integer n
+    Object A2
+      Real x
+    EndObject
+  EndObject
+EndAccess
+Access NoRoot
+  Object Nothing
+  EndObject
+EndAccess
+Instance Filed
+  Object R
+    Real n
+    String title
+    Object C
+      Enum mode
+    EndObject
+    Object A
+      Object D
+        Intarray codes
+      EndObject
+      Object D
+      EndObject
+    EndObject
+    Object B
+    EndObject
+    Object A
+      Integer count
+    EndObject
+  EndObject
+EndInstance
+Instance FiledNoRoot
+  Object Nowhere
+  EndObject
+EndInstance
+)";
+
+const std::string& megabyte_name() {
+    static const std::string name(1 << 20, 'N');
+    return name;
+}
+
+// Null stands for a null name.
+const std::array<const char*, 9> instance_names{
+    "I0", "i0", "I1", "I2", "", nullptr, "I0 ", megabyte_name().c_str(), "Nope"};
+const std::array<const char*, 3> read_only_instances{"Filed", "FILED", "FiledNoRoot"};
+const std::array<const char*, 8> template_names{"T",       "t", "U",     "Rootless",
+                                                "Missing", "",  nullptr, megabyte_name().c_str()};
+const std::array<const char*, 13> kind_names{
+    "R", "A", "a", "B", "C", "D", "d", "R2", "X", "", nullptr, "A2", megabyte_name().c_str()};
+const std::array<const char*, 9> access_names{"Everything", "everything", "Reordered",
+                                              "OfU",        "NoRoot",     "Missing",
+                                              "",           nullptr,      megabyte_name().c_str()};
+
+// Capacities and counts: the edge values, and small ones for which the harness has arrays.
+const std::array<int, 12> edge_counts{INT_MIN, -2, -1, 0, 0, 1, 2, 3, 4, 7, 16, 40};
+// Count entries (lengths of Strings and arrays) are values, not capacities, so they may be
+// anything; the largest ask for more memory than the heap gives.
+const std::array<int, 12> count_entries{INT_MIN, -1, 0, 0, 1, 1, 2, 3, 5, 17, 1000, INT_MAX};
+
+constexpr int slot_count = 16;
+
+class call_sequence {
+  public:
+    explicit call_sequence(FuzzedDataProvider& input) : input_(input) {}
+
+    void run() {
+        for (int calls = 0; calls < 64 && input_.remaining_bytes() > 0; ++calls) {
+            const char* what = call();
+            rp_fuzz::require_consistent(what);
+        }
+    }
+
+  private:
+    template <class Table> const char* pick(const Table& table) {
+        return table[input_.ConsumeIntegralInRange<std::size_t>(0, table.size() - 1)];
+    }
+    const char* any_instance() {
+        return input_.ConsumeBool() ? pick(instance_names) : pick(read_only_instances);
+    }
+    int count() { return edge_counts[input_.ConsumeIntegralInRange<std::size_t>(0, 11)]; }
+    rp_object*& slot() { return slots_[input_.ConsumeIntegralInRange(0, slot_count - 1)]; }
+
+    // A handle as a caller might hand it over: one the library gave out (perhaps of another
+    // instance, perhaps stale after a delete), null, a forged record that carries the tag, an
+    // object of a template or of a read-only instance, or any value at all.
+    rp_object* handle() {
+        switch (input_.ConsumeIntegralInRange(0, 9)) {
+        case 0:
+            return nullptr;
+        case 1:
+            return forged();
+        case 2:
+            return template_object();
+        case 3:
+            return filed_object();
+        case 4:
+            return reinterpret_cast<rp_object*>(input_.ConsumeIntegral<std::uintptr_t>());
+        default:
+            return slot();
+        }
+    }
+
+    static rp_object* forged() {
+        static rp_object fake{};
+        fake.tag = rp::object_tag;
+        fake.name = rp::find_template("T")->root->name;
+        return &fake;
+    }
+    rp_object* template_object() {
+        rp_object* root = rp::find_template("T")->root;
+        return input_.ConsumeBool() ? root : root->first_child;
+    }
+    rp_object* filed_object() {
+        rp_object* root = rp::find_instance("Filed")->root;
+        return input_.ConsumeBool() ? root : root->first_child;
+    }
+
+    const char* call() {
+        switch (input_.ConsumeIntegralInRange(0, 5)) {
+        case 0:
+            return call_new();
+        case 1:
+            return call_find();
+        case 2:
+            return call_delete();
+        case 3:
+            return call_allocate();
+        case 4:
+            return call_query();
+        default:
+            return call_dump();
+        }
+    }
+
+    const char* call_new() {
+        rp_object*& root = slot();
+        const char* instance = pick(instance_names);
+        const char* templ = pick(template_names);
+        int status = -1;
+        rp_new(instance, templ, &root, &status);
+        rp_fuzz::require(status >= 0 && status <= 2 && (status == 0) == (root != nullptr),
+                         "rp_new status and root disagree");
+        return "rp_new";
+    }
+
+    const char* call_find() {
+        rp_object*& root = slot();
+        int status = -1;
+        rp_find(any_instance(), &root, &status);
+        rp_fuzz::require(status == 0, "rp_find status");
+        return "rp_find";
+    }
+
+    const char* call_delete() {
+        int status = -1;
+        rp_delete(pick(instance_names), &status);
+        rp_fuzz::require(status == 0 || status == 1, "rp_delete status");
+        return "rp_delete";
+    }
+
+    const char* call_allocate() {
+        rp_object* parent = handle();
+        const bool same_variable = input_.ConsumeBool();
+        rp_object* const before = same_variable ? parent : handle();
+        rp_object* new_object = before;
+        int status = -1;
+        const char* instance = pick(instance_names);
+        const char* kind = pick(kind_names);
+        rp_object** const result = same_variable ? &parent : &new_object;
+        rp_object* const given = parent;
+        rp_allocate(instance, kind, &parent, result, &status);
+        rp_fuzz::require(status >= 0 && status <= 5, "rp_allocate status");
+        rp_fuzz::require(parent == given, "rp_allocate changed the parent variable");
+        if (status == 0) {
+            rp_fuzz::require(same_variable || (new_object && new_object->tag == rp::object_tag),
+                             "rp_allocate gave no object");
+            slot() = new_object;
+        } else {
+            rp_fuzz::require(*result == (same_variable ? given : before),
+                             "failed rp_allocate changed new_object");
+        }
+        return "rp_allocate";
+    }
+
+    const char* call_query() {
+        rp_object* parent = handle();
+        const int capacity = count();
+        std::vector<rp_object*> objects(capacity > 0 ? static_cast<std::size_t>(capacity) : 0);
+        int n_objects = -1;
+        int status = -1;
+        rp_query(any_instance(), pick(kind_names), input_.ConsumeBool() ? &parent : nullptr,
+                 capacity, objects.data(), &n_objects, &status);
+        rp_fuzz::require(status >= 0 && status <= 6, "rp_query status");
+        rp_fuzz::require(n_objects >= 0 && n_objects <= std::max(capacity, 0),
+                         "rp_query n_objects out of range");
+        for (int i = 0; i < n_objects; ++i)
+            slot() = objects[static_cast<std::size_t>(i)];
+        return "rp_query";
+    }
+
+    const char* call_dump() {
+        int status = -1;
+        rp_dump("/dev/null", input_.ConsumeBool(), input_.ConsumeBool(), input_.ConsumeBool(),
+                &status);
+        rp_fuzz::require(status == 0, "rp_dump status");
+        return "rp_dump";
+    }
+
+    FuzzedDataProvider& input_;
+    std::array<rp_object*, slot_count> slots_{};
+};
+
+// What the repository holds between inputs: the definitions and the read-only instances.
+long long blocks_at_rest = 0;
+
+bool read_only(const rp_instance* instance) {
+    for (const char* name : read_only_instances)
+        if (rp::find_instance(name) == instance)
+            return true;
+    return false;
+}
+
+void delete_made_instances() {
+    for (;;) {
+        const rp_instance* made = rp::state.instances;
+        while (made && read_only(made))
+            made = made->next;
+        if (!made)
+            return;
+        const std::string name = made->name;
+        int status = -1;
+        rp_delete(name.c_str(), &status);
+        rp_fuzz::require(status == 0, "an instance of the harness could not be deleted");
+    }
+}
+
+void close_and_check() {
+    rp_close();
+    rp_fuzz::require(rp::heap::live_blocks() == 0,
+                     "rp_close left " + std::to_string(rp::heap::live_blocks()) + " blocks");
+}
+
+void start() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    rp_fuzz::start_session();
+    rp_fuzz::write_definition("calls.def", definitions);
+    int status = -1;
+    rp_read(rp_fuzz::directory_variable, "calls.def", &status);
+    rp_fuzz::require(status == 2, "the harness definitions must report exactly their faults");
+    rp_fuzz::require(rp::find_template("Rootless") && !rp::find_template("Rootless")->root &&
+                         rp::find_instance("Filed") && rp::find_access("NoRoot"),
+                     "the harness definitions were not read as intended");
+    rp_fuzz::require_consistent("reading the harness definitions");
+    blocks_at_rest = rp::heap::live_blocks();
+    std::atexit(close_and_check);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    start();
+    FuzzedDataProvider input(data, size);
+    call_sequence(input).run();
+    delete_made_instances();
+    rp_fuzz::require_consistent("deleting the instances of the input");
+    rp_fuzz::require(rp::heap::live_blocks() == blocks_at_rest,
+                     "the heap holds " + std::to_string(rp::heap::live_blocks() - blocks_at_rest) +
+                         " blocks more than before the input");
+    return 0;
+}
