@@ -1,17 +1,23 @@
-# Runs the reposit tool once and checks its exit code and output.
-#   -DTOOL=<path> -DARGS=<|-list> -DEXIT=<code> [-DEMULATOR=<|-list>] [-DWORKDIR=<dir>]
+# Runs a program once and checks its exit code and output.
+#   -DPROGRAM=<path> -DARGS=<|-list> -DEXIT=<code> [-DEMULATOR=<|-list>] [-DWORKDIR=<dir>]
+#   [-DENV=<|-list of NAME=VALUE>]
 #   [-DSTDOUT_FILE=<expected>] [-DSTDERR_FILE=<expected>] [-DSTDOUT_HAS=<text>]
-#   [-DSTDERR_HAS=<text>] [-DOUT_FILE=<written file> -DOUT_EXPECTED=<expected>]
+#   [-DSTDERR_HAS=<text>] [-DOUT_FILE=<|-list of written files> -DOUT_EXPECTED=<|-list>]
 # Output is compared with LF line ends and "/" as the path separator.
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+string(REPLACE "|" ";" ENV "${ENV}")
+foreach(assignment IN LISTS ENV)
+  string(REGEX MATCH "^([^=]+)=(.*)$" matched "${assignment}")
+  set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+endforeach()
 if(NOT WORKDIR)
   set(WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
 endif()
-if(OUT_FILE)
-  file(REMOVE ${OUT_FILE})
-endif()
-execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
+foreach(written_file IN LISTS OUT_FILE)
+  file(REMOVE ${written_file})
+endforeach()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
   WORKING_DIRECTORY ${WORKDIR}
   RESULT_VARIABLE code OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 
@@ -44,15 +50,17 @@ foreach(stream STDOUT STDERR)
     endif()
   endif()
 endforeach()
-if(OUT_FILE)
-  file(READ ${OUT_FILE} written)
-  file(READ ${OUT_EXPECTED} expected)
+string(REPLACE "|" ";" OUT_FILE "${OUT_FILE}")
+string(REPLACE "|" ";" OUT_EXPECTED "${OUT_EXPECTED}")
+foreach(written_file expected_file IN ZIP_LISTS OUT_FILE OUT_EXPECTED)
+  file(READ ${written_file} written)
+  file(READ ${expected_file} expected)
   normalise("${written}" written)
   normalise("${expected}" expected)
   if(NOT written STREQUAL expected)
-    string(APPEND failures "${OUT_FILE} differs from ${OUT_EXPECTED}:\n${written}\n")
+    string(APPEND failures "${written_file} differs from ${expected_file}:\n${written}\n")
   endif()
-endif()
+endforeach()
 if(failures)
-  message(FATAL_ERROR "reposit ${ARGS}:\n${failures}")
+  message(FATAL_ERROR "${PROGRAM} ${ARGS}:\n${failures}")
 endif()

@@ -1,0 +1,84 @@
+// Storing values into an instance through an access: rp_putdata.
+#include "transfer/object_transfer.h"
+
+#include "reposit_int/reposit_int.h"
+
+#include "core/heap.h"
+#include "core/memory.h"
+#include "core/release.h"
+#include "transfer/pair_walk.h"
+#include "transfer/selection.h"
+#include "transfer/target.h"
+#include "transfer/values.h"
+
+namespace rp {
+
+namespace {
+
+// Integer, Enum, Real: the next value, or no change once the values have run out.
+template <class Value> void store_scalar(rp_attribute& attribute, transfer_set<Value>& set) {
+    if (set.values_left())
+        attribute.value = static_cast<double>(set.take_value());
+}
+
+// String, Intarray, Realarray: a new buffer of the next count entry's size, taking the next
+// values and the fill value once they run out. Without count entries left, no change.
+template <class Value> void store_buffer(rp_attribute& attribute, transfer_set<Value>& set) {
+    using element = typename transfer_set<Value>::element_type;
+    if (!set.counts_left())
+        return;
+    release_value_buffer(&attribute);
+    attribute.value = 0;
+    const std::int32_t count = set.take_count();
+    if (count <= 0)
+        return;
+    const long long bytes = value_buffer_bytes(attribute.type, count);
+    auto* const buffer = static_cast<element*>(heap::obtain(static_cast<std::size_t>(bytes)));
+    if (!buffer) {
+        // The attribute stays empty, but later attributes still get the values meant for them.
+        set.skip_values(count);
+        return;
+    }
+    memory::charge(bytes);
+    for (std::int32_t k = 0; k < count; ++k)
+        buffer[k] = set.values_left() ? set.take_value() : fill_value<element>();
+    if constexpr (std::is_same_v<element, char>)
+        buffer[count] = '\0'; // Strings own length + 1 bytes
+    attribute.data = buffer;
+    attribute.value = count;
+}
+
+} // namespace
+
+void put_object(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
+                store_set_real& reals, store_set_char& chars) noexcept {
+    serve_selected(
+        instance_object, access_object, ints, reals, chars,
+        [](rp_attribute& a, auto& set) { store_scalar(a, set); },
+        [](rp_attribute& a, auto& set) { store_buffer(a, set); });
+}
+
+void put_walk(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
+              store_set_real& reals, store_set_char& chars) noexcept {
+    walk_with_sets<put_object>(instance_object, access_object, ints, reals, chars);
+}
+
+} // namespace rp
+
+extern "C" void rp_putdata(const char* instance_name, const char* access_name, int n_ints,
+                           const int* ints, int n_int_counts, const int* int_counts, int n_reals,
+                           const double* reals, int n_real_counts, const int* real_counts,
+                           int n_chars, const char* chars, int n_char_counts,
+                           const int* char_counts, int* status) noexcept {
+    *status = 0;
+    auto sets = rp::make_sets(n_ints, ints, n_int_counts, int_counts, n_reals, reals, n_real_counts,
+                              real_counts, n_chars, chars, n_char_counts, char_counts);
+    if (sets.nothing_to_move())
+        return;
+    const rp::transfer_target target =
+        rp::find_target(instance_name, access_name, rp::storing_messages, status);
+    if (!target)
+        return;
+    rp::memory::make_current(target.instance->counter);
+    rp::put_walk(target.instance->root, target.access->root, sets.ints, sets.reals, sets.chars);
+}
