@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,22 +141,24 @@ Instance FiledNoRoot
 EndInstance
 )";
 
-const std::string& megabyte_name() {
-    static const std::string name(1 << 20, 'N');
+// Long enough to cross every fixed-size buffer; names of a megabyte are left to the hostile
+// call tests, since comparing them byte by byte under coverage tracing slows fuzzing tenfold.
+const std::string& long_name() {
+    static const std::string name(4096, 'N');
     return name;
 }
 
 // Null stands for a null name.
 const std::array<const char*, 9> instance_names{
-    "I0", "i0", "I1", "I2", "", nullptr, "I0 ", megabyte_name().c_str(), "Nope"};
+    "I0", "i0", "I1", "I2", "", nullptr, "I0 ", long_name().c_str(), "Nope"};
 const std::array<const char*, 3> read_only_instances{"Filed", "FILED", "FiledNoRoot"};
 const std::array<const char*, 8> template_names{"T",       "t", "U",     "Rootless",
-                                                "Missing", "",  nullptr, megabyte_name().c_str()};
+                                                "Missing", "",  nullptr, long_name().c_str()};
 const std::array<const char*, 13> kind_names{
-    "R", "A", "a", "B", "C", "D", "d", "R2", "X", "", nullptr, "A2", megabyte_name().c_str()};
+    "R", "A", "a", "B", "C", "D", "d", "R2", "X", "", nullptr, "A2", long_name().c_str()};
 const std::array<const char*, 9> access_names{"Everything", "everything", "Reordered",
                                               "OfU",        "NoRoot",     "Missing",
-                                              "",           nullptr,      megabyte_name().c_str()};
+                                              "",           nullptr,      long_name().c_str()};
 
 // Capacities and counts: the edge values, and small ones for which the harness has arrays.
 const std::array<int, 12> edge_counts{INT_MIN, -2, -1, 0, 0, 1, 2, 3, 4, 7, 16, 40};
@@ -177,7 +180,7 @@ class call_sequence {
     }
 
   private:
-    template <class Table> const char* pick(const Table& table) {
+    template <class Table> auto pick(const Table& table) {
         return table[input_.ConsumeIntegralInRange<std::size_t>(0, table.size() - 1)];
     }
     const char* any_instance() {
@@ -222,7 +225,7 @@ class call_sequence {
     }
 
     const char* call() {
-        switch (input_.ConsumeIntegralInRange(0, 5)) {
+        switch (input_.ConsumeIntegralInRange(0, 8)) {
         case 0:
             return call_new();
         case 1:
@@ -233,9 +236,106 @@ class call_sequence {
             return call_allocate();
         case 4:
             return call_query();
+        case 5:
+            return call_putdata();
+        case 6:
+            return call_getdata();
+        case 7:
+            return call_getsize();
         default:
             return call_dump();
         }
+    }
+
+    // A caller array of exactly `n` elements (none for n <= 0), so that any access past its
+    // end is caught.
+    template <class Element> std::vector<Element> array_of(int n) {
+        return std::vector<Element>(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    int count_entry() {
+        return input_.ConsumeBool() ? input_.ConsumeIntegralInRange(-1, 40) : pick(count_entries);
+    }
+    double real() {
+        const auto bits = input_.ConsumeIntegral<std::uint64_t>();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value; // any bit pattern: NaN, infinities, denormals
+    }
+
+    // The six counts and arrays of one transfer, filled with values for storing.
+    struct transfer_arrays {
+        int n_ints, n_int_counts, n_reals, n_real_counts, n_chars, n_char_counts;
+        std::vector<int> ints, int_counts, real_counts, char_counts;
+        std::vector<double> reals;
+        std::vector<char> chars;
+    };
+    transfer_arrays arrays() {
+        transfer_arrays a{count(), count(), count(), count(), count(), count(),
+                          {},      {},      {},      {},      {},      {}};
+        a.ints = array_of<int>(a.n_ints);
+        a.int_counts = array_of<int>(a.n_int_counts);
+        a.reals = array_of<double>(a.n_reals);
+        a.real_counts = array_of<int>(a.n_real_counts);
+        a.chars = array_of<char>(a.n_chars);
+        a.char_counts = array_of<int>(a.n_char_counts);
+        for (int& v : a.ints)
+            v = input_.ConsumeIntegral<int>();
+        for (double& v : a.reals)
+            v = real();
+        for (char& v : a.chars)
+            v = input_.ConsumeIntegral<char>();
+        for (auto* counts : {&a.int_counts, &a.real_counts, &a.char_counts})
+            for (int& v : *counts)
+                v = count_entry();
+        return a;
+    }
+
+    const char* call_putdata() {
+        transfer_arrays a = arrays();
+        int status = -1;
+        rp_putdata(pick(instance_names), pick(access_names), a.n_ints, a.ints.data(),
+                   a.n_int_counts, a.int_counts.data(), a.n_reals, a.reals.data(), a.n_real_counts,
+                   a.real_counts.data(), a.n_chars, a.chars.data(), a.n_char_counts,
+                   a.char_counts.data(), &status);
+        rp_fuzz::require(status >= 0 && status <= 3, "rp_putdata status");
+        return "rp_putdata";
+    }
+
+    const char* call_getdata() {
+        transfer_arrays a = arrays();
+        int status = -1;
+        rp_getdata(any_instance(), pick(access_names), a.n_ints, a.ints.data(), a.n_int_counts,
+                   a.int_counts.data(), a.n_reals, a.reals.data(), a.n_real_counts,
+                   a.real_counts.data(), a.n_chars, a.chars.data(), a.n_char_counts,
+                   a.char_counts.data(), &status);
+        rp_fuzz::require(status >= 0 && status <= 3, "rp_getdata status");
+        if (a.n_ints <= 0 && a.n_reals <= 0 && a.n_chars <= 0)
+            return "rp_getdata"; // asked for no values, it writes nothing at all
+        for (const auto* counts : {&a.int_counts, &a.real_counts, &a.char_counts})
+            for (const int v : *counts)
+                rp_fuzz::require(v >= 0, "rp_getdata wrote a negative count entry");
+        return "rp_getdata";
+    }
+
+    // The sizes it reports are large enough for a retrieval of everything the access selects.
+    const char* call_getsize() {
+        const char* instance = any_instance();
+        const char* access = pick(access_names);
+        int n[6] = {-1, -1, -1, -1, -1, -1};
+        int status = -1;
+        rp_getsize(instance, access, &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &status);
+        rp_fuzz::require(status >= 0 && status <= 3, "rp_getsize status");
+        for (const int v : n)
+            rp_fuzz::require(v >= 0 && (status == 0 || v == 0), "rp_getsize count");
+        if (status != 0 || !input_.ConsumeBool())
+            return "rp_getsize";
+        std::vector<int> ints(n[0]), int_counts(n[1]), real_counts(n[3]), char_counts(n[5]);
+        std::vector<double> reals(n[2]);
+        std::vector<char> chars(n[4]);
+        rp_getdata(instance, access, n[0], ints.data(), n[1], int_counts.data(), n[2], reals.data(),
+                   n[3], real_counts.data(), n[4], chars.data(), n[5], char_counts.data(), &status);
+        rp_fuzz::require(status == 0, "rp_getdata after rp_getsize");
+        return "rp_getsize, rp_getdata";
     }
 
     const char* call_new() {
@@ -365,6 +465,12 @@ void start() {
 }
 
 } // namespace
+
+// Value buffers larger than this are refused by the heap, as a heap without the memory would
+// refuse them; so count entries up to 2^31 - 1 run the library's path for a failed allocation.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     start();
