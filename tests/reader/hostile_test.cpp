@@ -31,7 +31,7 @@ TEST(ReadHostile, BinaryAndNulBytes) {
     EXPECT_EQ(read_bytes("binary.def", bytes), 2);
     static constexpr char with_nuls[] =
         "Template T\0x\nObject R\0oot\n\0\0\0\nEndObject\nEndTemplate\n";
-    EXPECT_EQ(read_bytes("nul.def", std::string(with_nuls, sizeof with_nuls - 1)), 0)
+    EXPECT_EQ(read_bytes("with_nuls.def", std::string(with_nuls, sizeof with_nuls - 1)), 0)
         << "a name ends at a 0 byte; a line of 0 bytes is blank";
     ASSERT_NE(rp::find_template("T"), nullptr);
     EXPECT_STREQ(rp::find_template("T")->root->name, "R");

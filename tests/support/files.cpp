@@ -39,23 +39,48 @@ std::string data_path(std::string_view relative) {
     return std::string(RP_TEST_DATA_DIR) + "/" + std::string(relative);
 }
 
-char path_separator() {
+} // namespace rp_test
+
+// The platform's own conventions, stated here independently of the library's.
 #ifdef _WIN32
+namespace rp_test {
+
+char path_separator() {
     return '\\';
-#else
-    return '/';
-#endif
 }
 
 void set_env(const char* name, const char* value) {
-#ifdef _WIN32
     _putenv_s(name, value ? value : "");
+}
+
+bool limit_address_space(std::size_t) {
+    return false;
+}
+
+} // namespace rp_test
 #else
+#include <sys/resource.h>
+
+namespace rp_test {
+
+char path_separator() {
+    return '/';
+}
+
+void set_env(const char* name, const char* value) {
     if (value)
         setenv(name, value, 1);
     else
         unsetenv(name);
-#endif
+}
+
+bool limit_address_space(std::size_t bytes) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace rp_test
+#endif

@@ -1,6 +1,7 @@
 // Test helpers for files: read and write whole files, compare text files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ char path_separator();
 
 // Sets or, with a null value, unsets an environment variable.
 void set_env(const char* name, const char* value);
+
+// Limits the process's address space to `bytes`, so that larger heap requests fail; false
+// where the platform offers no such limit.
+bool limit_address_space(std::size_t bytes);
 
 } // namespace rp_test

@@ -3,13 +3,10 @@
 
 #include "core/lookup.h"
 #include "core/memory.h"
+#include "support/files.h"
 
 #include <climits>
 #include <cmath>
-
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
 
 namespace transfer_test {
 namespace {
@@ -138,14 +135,13 @@ TEST_F(Store, AccessObjectWithoutChildrenStopsTheWalk) {
 // Count entries of 2^31 - 1 ask for buffers the heap cannot give: the attributes end up empty
 // and uncharged, and the values meant for them are passed over, not handed to later ones.
 TEST_F(Store, BufferTheHeapCannotGiveLeavesTheAttributeEmpty) {
-#if defined(_WIN32) || defined(RP_TEST_SANITIZED)
+#if defined(RP_TEST_SANITIZED)
     GTEST_SKIP() << "needs an address-space limit, which the sanitizers' reservations defeat";
 #else
     ASSERT_EQ(put("Sample", "Everything", {{}, {}, {}, {}, "old", {3}}), 0);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
-    limit.rlim_cur = rlim_t{1} << 31; // 2 GiB in all: none of the three buffers fits
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    // 2 GiB in all: none of the three buffers fits.
+    if (!rp_test::limit_address_space(std::size_t{1} << 31))
+        GTEST_SKIP() << "the platform offers no address-space limit";
 
     const std::int32_t before = counter("Sample") - 4;
     const arrays given{

@@ -1,0 +1,179 @@
+// The Fortran-callable entry points: each converts its arguments, runs one operation and
+// releases what it made. Also the lower-case names under which gfortran calls them.
+#include "fortran/arguments.h"
+#include "reposit_int/reposit_int.h"
+#include "transfer/size_count.h"
+
+namespace {
+
+using rp::fortran::array_count;
+using rp::fortran::int_array_arg;
+using rp::fortran::int_result;
+using rp::fortran::low_word;
+using rp::fortran::string_arg;
+
+enum class direction { store, retrieve };
+
+// RPPUTD and RPGETD: the eighteen Fortran arguments become the fifteen of the operation.
+// Storing narrows the integer arrays; retrieving hands the operation scratch arrays and
+// copies them back, together with the characters.
+template <class Operation>
+void transfer(Operation operation, direction way, const char* instance_name,
+              const char* access_name, int64_t* n_ints, int64_t* ints, int64_t* n_int_counts,
+              int64_t* int_counts, int64_t* n_reals, double* reals, int64_t* n_real_counts,
+              int64_t* real_counts, int64_t* n_chars, char* chars, int64_t* n_char_counts,
+              int64_t* char_counts, int64_t* status, uint64_t instance_len, uint64_t access_len,
+              uint64_t chars_len) noexcept {
+    const bool retrieving = way == direction::retrieve;
+    const string_arg instance(instance_name, instance_len);
+    const string_arg access(access_name, access_len);
+    const string_arg characters(
+        chars, chars_len, retrieving ? string_arg::write_back::yes : string_arg::write_back::no);
+    const int n_ints_in = array_count(n_ints, ints);
+    const int n_reals_in = array_count(n_reals, reals);
+    const int n_chars_in = characters.bounded(n_chars);
+    // Asked for no values, retrieval writes nothing at all: the caller's count arrays must
+    // then keep what they hold rather than receive scratch entries nobody wrote.
+    const bool copy_back = retrieving && (n_ints_in > 0 || n_reals_in > 0 || n_chars_in > 0);
+    auto integers = [&](const int64_t* count, int64_t* array) {
+        return retrieving ? int_array_arg::scratch(count, array, copy_back)
+                          : int_array_arg::narrowed(count, array);
+    };
+    // Made last-first, so that they are released first-first: ints, then the count arrays.
+    const int_array_arg char_counts32 = integers(n_char_counts, char_counts);
+    const int_array_arg real_counts32 = integers(n_real_counts, real_counts);
+    const int_array_arg int_counts32 = integers(n_int_counts, int_counts);
+    const int_array_arg ints32 = integers(n_ints, ints);
+    int_result status_out(status);
+    operation(instance.get(), access.get(), ints32.count(), ints32.get(), int_counts32.count(),
+              int_counts32.get(), n_reals_in, reals, real_counts32.count(), real_counts32.get(),
+              n_chars_in, characters.get(), char_counts32.count(), char_counts32.get(),
+              status_out.get());
+}
+
+} // namespace
+
+extern "C" {
+
+void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
+    const string_arg path_copy(path, path_len);
+    int_result status_out(status);
+    rp_initialize(path_copy.get(), status_out.get());
+}
+
+void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
+            uint64_t file_len) noexcept {
+    const string_arg variable_copy(variable, variable_len);
+    const string_arg file_copy(file, file_len);
+    int_result status_out(status);
+    rp_read(variable_copy.get(), file_copy.get(), status_out.get());
+}
+
+void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
+            int64_t* with_instances, int64_t* status, uint64_t path_len) noexcept {
+    const string_arg path_copy(path, path_len);
+    int_result status_out(status);
+    rp_dump(path_copy.get(), low_word(with_templates), low_word(with_accesses),
+            low_word(with_instances), status_out.get());
+}
+
+void RPCLOS(void) noexcept {
+    rp_close();
+}
+
+void RPNEW(const char* instance_name, const char* template_name, rp_object** root, int64_t* status,
+           uint64_t instance_len, uint64_t template_len) noexcept {
+    const string_arg instance(instance_name, instance_len);
+    const string_arg templ(template_name, template_len);
+    int_result status_out(status);
+    rp_new(instance.get(), templ.get(), root, status_out.get());
+}
+
+void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
+            uint64_t instance_len) noexcept {
+    const string_arg instance(instance_name, instance_len);
+    int_result status_out(status);
+    rp_find(instance.get(), root, status_out.get());
+}
+
+void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) noexcept {
+    const string_arg instance(instance_name, instance_len);
+    int_result status_out(status);
+    rp_delete(instance.get(), status_out.get());
+}
+
+void RPALLO(const char* instance_name, const char* object_name, rp_object** parent,
+            rp_object** new_object, int64_t* status, uint64_t instance_len,
+            uint64_t object_len) noexcept {
+    const string_arg instance(instance_name, instance_len);
+    const string_arg object(object_name, object_len);
+    int_result status_out(status);
+    rp_allocate(instance.get(), object.get(), parent, new_object, status_out.get());
+}
+
+void RPQERY(const char* instance_name, const char* object_name, rp_object** parent,
+            int64_t* capacity, rp_object** objects, int64_t* n_objects, int64_t* status,
+            uint64_t instance_len, uint64_t object_len) noexcept {
+    const string_arg instance(instance_name, instance_len);
+    const string_arg object(object_name, object_len);
+    int_result n_objects_out(n_objects);
+    int_result status_out(status);
+    rp_query(instance.get(), object.get(), parent, low_word(capacity), objects, n_objects_out.get(),
+             status_out.get());
+}
+
+void RPPUTD(const char* instance_name, const char* access_name, int64_t* n_ints, int64_t* ints,
+            int64_t* n_int_counts, int64_t* int_counts, int64_t* n_reals, double* reals,
+            int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars, char* chars,
+            int64_t* n_char_counts, int64_t* char_counts, int64_t* status, uint64_t instance_len,
+            uint64_t access_len, uint64_t chars_len) noexcept {
+    transfer(rp_putdata, direction::store, instance_name, access_name, n_ints, ints, n_int_counts,
+             int_counts, n_reals, reals, n_real_counts, real_counts, n_chars, chars, n_char_counts,
+             char_counts, status, instance_len, access_len, chars_len);
+}
+
+void RPGETD(const char* instance_name, const char* access_name, int64_t* n_ints, int64_t* ints,
+            int64_t* n_int_counts, int64_t* int_counts, int64_t* n_reals, double* reals,
+            int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars, char* chars,
+            int64_t* n_char_counts, int64_t* char_counts, int64_t* status, uint64_t instance_len,
+            uint64_t access_len, uint64_t chars_len) noexcept {
+    transfer(rp_getdata, direction::retrieve, instance_name, access_name, n_ints, ints,
+             n_int_counts, int_counts, n_reals, reals, n_real_counts, real_counts, n_chars, chars,
+             n_char_counts, char_counts, status, instance_len, access_len, chars_len);
+}
+
+// The status is cleared here because the size count sets it only when it fails.
+void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
+            int64_t* n_int_counts, int64_t* n_reals, int64_t* n_real_counts, int64_t* n_chars,
+            int64_t* n_char_counts, int64_t* status, uint64_t instance_len,
+            uint64_t access_len) noexcept {
+    const string_arg instance(instance_name, instance_len);
+    const string_arg access(access_name, access_len);
+    int_result ints_out(n_ints);
+    int_result int_counts_out(n_int_counts);
+    int_result reals_out(n_reals);
+    int_result real_counts_out(n_real_counts);
+    int_result chars_out(n_chars);
+    int_result char_counts_out(n_char_counts);
+    int_result status_out(status);
+    rp::size_count(instance.get(), access.get(), ints_out.get(), int_counts_out.get(),
+                   reals_out.get(), real_counts_out.get(), chars_out.get(), char_counts_out.get(),
+                   status_out.get());
+}
+
+// gfortran calls CALL RPINIT(...) as rpinit_: every entry point under that name as well,
+// the same function, exported like the original.
+RP_API decltype(RPINIT) rpinit_ __attribute__((alias("RPINIT")));
+RP_API decltype(RPREAD) rpread_ __attribute__((alias("RPREAD")));
+RP_API decltype(RPDUMP) rpdump_ __attribute__((alias("RPDUMP")));
+RP_API decltype(RPCLOS) rpclos_ __attribute__((alias("RPCLOS")));
+RP_API decltype(RPNEW) rpnew_ __attribute__((alias("RPNEW")));
+RP_API decltype(RPFIND) rpfind_ __attribute__((alias("RPFIND")));
+RP_API decltype(RPDELE) rpdele_ __attribute__((alias("RPDELE")));
+RP_API decltype(RPALLO) rpallo_ __attribute__((alias("RPALLO")));
+RP_API decltype(RPQERY) rpqery_ __attribute__((alias("RPQERY")));
+RP_API decltype(RPPUTD) rpputd_ __attribute__((alias("RPPUTD")));
+RP_API decltype(RPGETD) rpgetd_ __attribute__((alias("RPGETD")));
+RP_API decltype(RPGETS) rpgets_ __attribute__((alias("RPGETS")));
+
+} // extern "C"
