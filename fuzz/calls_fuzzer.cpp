@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,7 +226,7 @@ class call_sequence {
     }
 
     const char* call() {
-        switch (input_.ConsumeIntegralInRange(0, 8)) {
+        switch (input_.ConsumeIntegralInRange(0, 16)) {
         case 0:
             return call_new();
         case 1:
@@ -242,9 +243,136 @@ class call_sequence {
             return call_getdata();
         case 7:
             return call_getsize();
-        default:
+        case 8:
             return call_dump();
+        default:
+            return call_fortran();
         }
+    }
+
+    // A CHARACTER variable of a Fortran caller: exactly its hidden length of bytes, no
+    // terminator, perhaps blank-padded or holding a 0 byte and more text after the name.
+    struct fortran_text {
+        std::unique_ptr<char[]> bytes;
+        std::uint64_t length;
+        const char* get() const { return bytes.get(); }
+    };
+    fortran_text text(const char* name) {
+        std::string value = name ? name : "";
+        switch (input_.ConsumeIntegralInRange(0, 3)) {
+        case 0:
+            value.append(static_cast<std::size_t>(input_.ConsumeIntegralInRange(1, 8)), ' ');
+            break;
+        case 1:
+            value.append(1, '\0').append("tail");
+            break;
+        default:
+            break;
+        }
+        fortran_text t{std::make_unique<char[]>(value.size()), value.size()};
+        std::memcpy(t.bytes.get(), value.data(), value.size());
+        return t;
+    }
+    std::int64_t wide_count() { return count(); }
+    std::vector<std::int64_t> wide_array(std::int64_t n, bool count_entries_inside) {
+        std::vector<std::int64_t> a(n > 0 ? static_cast<std::size_t>(n) : 0);
+        for (std::int64_t& v : a)
+            v = count_entries_inside ? count_entry() : input_.ConsumeIntegral<std::int64_t>();
+        return a;
+    }
+
+    const char* call_fortran() {
+        std::int64_t status = -1;
+        switch (input_.ConsumeIntegralInRange(0, 7)) {
+        case 0: {
+            const fortran_text instance = text(pick(instance_names));
+            const fortran_text templ = text(pick(template_names));
+            rp_object*& root = slot();
+            RPNEW(instance.get(), templ.get(), &root, &status, instance.length, templ.length);
+            rp_fuzz::require(status >= 0 && status <= 2, "RPNEW status");
+            return "RPNEW";
+        }
+        case 1: {
+            const fortran_text instance = text(any_instance());
+            RPFIND(instance.get(), &slot(), &status, instance.length);
+            rp_fuzz::require(status == 0, "RPFIND status");
+            return "RPFIND";
+        }
+        case 2: {
+            const fortran_text instance = text(pick(instance_names));
+            RPDELE(instance.get(), &status, instance.length);
+            rp_fuzz::require(status == 0 || status == 1, "RPDELE status");
+            return "RPDELE";
+        }
+        case 3: {
+            const fortran_text instance = text(pick(instance_names));
+            const fortran_text kind = text(pick(kind_names));
+            rp_object* parent = handle();
+            rp_object* made = handle();
+            const rp_object* const before = made;
+            RPALLO(instance.get(), kind.get(), &parent, &made, &status, instance.length,
+                   kind.length);
+            rp_fuzz::require(status >= 0 && status <= 5 && (status == 0 || made == before),
+                             "RPALLO status or new_object");
+            if (status == 0)
+                slot() = made;
+            return "RPALLO";
+        }
+        case 4: {
+            const fortran_text instance = text(any_instance());
+            const fortran_text kind = text(pick(kind_names));
+            rp_object* parent = handle();
+            std::int64_t capacity = count();
+            std::vector<rp_object*> objects(capacity > 0 ? static_cast<std::size_t>(capacity) : 0);
+            std::int64_t n_objects = -1;
+            RPQERY(instance.get(), kind.get(), &parent, &capacity, objects.data(), &n_objects,
+                   &status, instance.length, kind.length);
+            rp_fuzz::require(status >= 0 && status <= 6 && n_objects >= 0 &&
+                                 n_objects <= std::max<std::int64_t>(capacity, 0),
+                             "RPQERY status or n_objects");
+            return "RPQERY";
+        }
+        case 5:
+        case 6:
+            return fortran_transfer(input_.ConsumeBool());
+        default: {
+            const fortran_text instance = text(any_instance());
+            const fortran_text access = text(pick(access_names));
+            std::int64_t n[6] = {-1, -1, -1, -1, -1, -1};
+            RPGETS(instance.get(), access.get(), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &status,
+                   instance.length, access.length);
+            rp_fuzz::require(status >= 0 && status <= 3, "RPGETS status");
+            for (const std::int64_t v : n)
+                rp_fuzz::require(v >= 0 && v <= INT_MAX, "RPGETS count");
+            return "RPGETS";
+        }
+        }
+    }
+
+    // RPPUTD or RPGETD with 64-bit counts and arrays of exactly those sizes; the character
+    // count may exceed the variable's hidden length, which the entry points bound.
+    const char* fortran_transfer(bool storing) {
+        const fortran_text instance = text(storing ? pick(instance_names) : any_instance());
+        const fortran_text access = text(pick(access_names));
+        std::int64_t n_ints = wide_count(), n_int_counts = wide_count(), n_reals = wide_count(),
+                     n_real_counts = wide_count(), n_chars = wide_count(),
+                     n_char_counts = wide_count();
+        std::vector<std::int64_t> ints = wide_array(n_ints, false);
+        std::vector<std::int64_t> int_counts = wide_array(n_int_counts, true);
+        std::vector<std::int64_t> real_counts = wide_array(n_real_counts, true);
+        std::vector<std::int64_t> char_counts = wide_array(n_char_counts, true);
+        std::vector<double> reals(n_reals > 0 ? static_cast<std::size_t>(n_reals) : 0);
+        for (double& v : reals)
+            v = real();
+        fortran_text chars = text(input_.ConsumeBool() ? "characters" : "");
+        std::int64_t status = -1;
+        (storing ? RPPUTD : RPGETD)(instance.get(), access.get(), &n_ints, ints.data(),
+                                    &n_int_counts, int_counts.data(), &n_reals, reals.data(),
+                                    &n_real_counts, real_counts.data(), &n_chars, chars.bytes.get(),
+                                    &n_char_counts, char_counts.data(), &status, instance.length,
+                                    access.length, chars.length);
+        rp_fuzz::require(status >= 0 && status <= 3, storing ? "RPPUTD status" : "RPGETD status");
+        return storing ? "RPPUTD" : "RPGETD";
     }
 
     // A caller array of exactly `n` elements (none for n <= 0), so that any access past its
