@@ -121,13 +121,18 @@ void allocate(benchmark::State& state, shape form) {
 } // namespace
 
 void register_baselines(long max_n) {
-    add_benchmark("allocate_flat_baseline", max_n, [](benchmark::State& s) { allocate(s, shape::flat); });
+    add_benchmark("allocate_flat_baseline", max_n,
+                  [](benchmark::State& s) { allocate(s, shape::flat); });
     add_benchmark("allocate_two_level_baseline", max_n,
                   [](benchmark::State& s) { allocate(s, shape::two_level); });
-    add_benchmark("put_scalars_baseline", max_n, [](benchmark::State& s) { transfer(s, false, true); });
-    add_benchmark("get_scalars_baseline", max_n, [](benchmark::State& s) { transfer(s, false, false); });
-    add_benchmark("put_arrays_baseline", max_n, [](benchmark::State& s) { transfer(s, true, true); });
-    add_benchmark("get_arrays_baseline", max_n, [](benchmark::State& s) { transfer(s, true, false); });
+    add_benchmark("put_scalars_baseline", max_n,
+                  [](benchmark::State& s) { transfer(s, false, true); });
+    add_benchmark("get_scalars_baseline", max_n,
+                  [](benchmark::State& s) { transfer(s, false, false); });
+    add_benchmark("put_arrays_baseline", max_n,
+                  [](benchmark::State& s) { transfer(s, true, true); });
+    add_benchmark("get_arrays_baseline", max_n,
+                  [](benchmark::State& s) { transfer(s, true, false); });
 }
 
 } // namespace rp_bench

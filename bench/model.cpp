@@ -104,7 +104,9 @@ std::string unique_name(const char* stem) {
 std::string template_text(const std::string& name, long objects) {
     std::string text = "Template " + name + "\n  Object " + name + "_root\n";
     for (long i = 1; i < objects; ++i)
-        text.append("    Object O").append(std::to_string(i)).append("\n      Integer v\n    EndObject\n");
+        text.append("    Object O")
+            .append(std::to_string(i))
+            .append("\n      Integer v\n    EndObject\n");
     text.append("  EndObject\nEndTemplate\n");
     return text;
 }

@@ -157,8 +157,10 @@ struct caller_arrays {
     char chars[1] = {0};
 
     caller_arrays(long values, long counts)
-        : ints(static_cast<std::size_t>(values), 7), int_counts(static_cast<std::size_t>(counts), array_length),
-          reals(static_cast<std::size_t>(values), 0.5), real_counts(static_cast<std::size_t>(counts), array_length) {}
+        : ints(static_cast<std::size_t>(values), 7),
+          int_counts(static_cast<std::size_t>(counts), array_length),
+          reals(static_cast<std::size_t>(values), 0.5),
+          real_counts(static_cast<std::size_t>(counts), array_length) {}
 
     int n_values() const { return static_cast<int>(ints.size()); }
     int n_counts() const { return static_cast<int>(int_counts.size()); }
@@ -173,8 +175,8 @@ void transfer(benchmark::State& state, bool arrays, bool storing) {
     caller_arrays a(n, arrays ? items : 0);
     int status = 0;
     rp_putdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
-               a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(), a.real_counts.data(),
-               0, a.chars, 0, a.int_counts.data(), &status);
+               a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
+               a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
     expect(status, "rp_putdata");
     for (auto _ : state) {
         if (storing)
@@ -199,8 +201,8 @@ void getsize(benchmark::State& state, shape form) {
     for (auto _ : state) {
         int n_ints = 0, n_int_counts = 0, n_reals = 0, n_real_counts = 0, n_chars = 0,
             n_char_counts = 0, status = 0;
-        rp_getsize(instance.name.c_str(), access, &n_ints, &n_int_counts, &n_reals,
-                   &n_real_counts, &n_chars, &n_char_counts, &status);
+        rp_getsize(instance.name.c_str(), access, &n_ints, &n_int_counts, &n_reals, &n_real_counts,
+                   &n_chars, &n_char_counts, &status);
         if (n_ints != n)
             state.SkipWithError("rp_getsize counted otherwise");
     }
@@ -223,10 +225,13 @@ void dump(benchmark::State& state) {
 
 void register_operations(long max_n) {
     add_benchmark("read_template", max_n, [=](benchmark::State& s) { read_template(s); });
-    add_benchmark("read_instance_flat", max_n, [=](benchmark::State& s) { read_instance(s, shape::flat); });
-    add_benchmark("read_instance_two_level", max_n, [=](benchmark::State& s) { read_instance(s, shape::two_level); });
+    add_benchmark("read_instance_flat", max_n,
+                  [=](benchmark::State& s) { read_instance(s, shape::flat); });
+    add_benchmark("read_instance_two_level", max_n,
+                  [=](benchmark::State& s) { read_instance(s, shape::two_level); });
     add_benchmark("allocate_flat", max_n, [=](benchmark::State& s) { allocate(s, shape::flat); });
-    add_benchmark("allocate_two_level", max_n, [=](benchmark::State& s) { allocate(s, shape::two_level); });
+    add_benchmark("allocate_two_level", max_n,
+                  [=](benchmark::State& s) { allocate(s, shape::two_level); });
     add_benchmark("query_root", max_n, [=](benchmark::State& s) { query(s, shape::flat); });
     add_benchmark("query_middle", max_n, [=](benchmark::State& s) { query(s, shape::two_level); });
     add_benchmark("put_scalars", max_n, [=](benchmark::State& s) { transfer(s, false, true); });
@@ -234,7 +239,8 @@ void register_operations(long max_n) {
     add_benchmark("put_arrays", max_n, [=](benchmark::State& s) { transfer(s, true, true); });
     add_benchmark("get_arrays", max_n, [=](benchmark::State& s) { transfer(s, true, false); });
     add_benchmark("getsize_flat", max_n, [=](benchmark::State& s) { getsize(s, shape::flat); });
-    add_benchmark("getsize_two_level", max_n, [=](benchmark::State& s) { getsize(s, shape::two_level); });
+    add_benchmark("getsize_two_level", max_n,
+                  [=](benchmark::State& s) { getsize(s, shape::two_level); });
     add_benchmark("dump", max_n, [=](benchmark::State& s) { dump(s); });
 }
 

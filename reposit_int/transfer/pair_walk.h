@@ -19,7 +19,8 @@ inline object_pair next_pair(const rp_object* instance_parent, const rp_object* 
     for (; access_child;
          access_child = access_child->next_sibling, instance_child = instance_parent->first_child)
         for (; instance_child; instance_child = instance_child->next_sibling)
-            if (same_name(as_name(instance_child->name), as_name(access_child->name)))
+            if (instance_child->name == access_child->name || // bound: the template's string
+                same_name(as_name(instance_child->name), as_name(access_child->name)))
                 return {instance_child, access_child};
     return {nullptr, nullptr};
 }
