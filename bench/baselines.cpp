@@ -12,63 +12,83 @@ namespace rp_bench {
 
 namespace {
 
-// What one Item holds: an Integer, a Real, an Intarray and a Realarray.
-struct item_record {
-    double ival;
-    double rval;
-    int* iarr;
-    double* rarr;
+// The heap records of one Item as the instance holds them: the object record and its four
+// attribute records (ival, rval, iarr, rarr), each obtained on its own.
+struct value_record {
+    double value;
+    void* data;
 };
 
 struct records {
-    std::vector<item_record*> items;
+    std::vector<void*> blocks;           // every record, to free
+    std::vector<value_record*> integers; // ival, or iarr with its buffer
+    std::vector<value_record*> reals;    // rval, or rarr with its buffer
 
-    explicit records(long count) {
+    records(long count, bool arrays) {
         for (long i = 0; i < count; ++i) {
-            auto* item = static_cast<item_record*>(std::calloc(1, sizeof(item_record)));
-            item->iarr = static_cast<int*>(std::calloc(array_length, sizeof(int)));
-            item->rarr = static_cast<double*>(std::calloc(array_length, sizeof(double)));
-            items.push_back(item);
+            blocks.push_back(std::calloc(1, 48)); // the object
+            for (int a = 0; a < 4; ++a) {
+                auto* record = static_cast<value_record*>(std::calloc(1, 40));
+                blocks.push_back(record);
+                if (a == (arrays ? 2 : 0))
+                    integers.push_back(record);
+                if (a == (arrays ? 3 : 1))
+                    reals.push_back(record);
+            }
         }
+        if (arrays)
+            for (std::size_t i = 0; i < integers.size(); ++i) {
+                integers[i]->data = std::calloc(array_length, sizeof(int));
+                reals[i]->data = std::calloc(array_length, sizeof(double));
+            }
     }
     ~records() {
-        for (item_record* item : items) {
-            std::free(item->iarr);
-            std::free(item->rarr);
-            std::free(item);
+        for (std::size_t i = 0; i < integers.size(); ++i) {
+            std::free(integers[i]->data);
+            std::free(reals[i]->data);
         }
+        for (void* block : blocks)
+            std::free(block);
     }
 };
 
+// Copies the values into their records (a new buffer for each array, as storing replaces
+// it) or out of them, in one plain loop over the records.
+void copy_values(records& store, std::vector<int>& ints, std::vector<double>& reals, bool arrays,
+                 bool storing) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < store.integers.size(); ++i) {
+        value_record* const integer = store.integers[i];
+        value_record* const real = store.reals[i];
+        if (!arrays && storing) {
+            integer->value = ints[at];
+            real->value = reals[at++];
+        } else if (!arrays) {
+            ints[at] = static_cast<int>(integer->value);
+            reals[at++] = real->value;
+        } else if (storing) {
+            std::free(integer->data);
+            std::free(real->data);
+            integer->data = std::malloc(array_length * sizeof(int));
+            real->data = std::malloc(array_length * sizeof(double));
+            std::memcpy(integer->data, &ints[at], array_length * sizeof(int));
+            std::memcpy(real->data, &reals[at], array_length * sizeof(double));
+            at += array_length;
+        } else {
+            std::memcpy(&ints[at], integer->data, array_length * sizeof(int));
+            std::memcpy(&reals[at], real->data, array_length * sizeof(double));
+            at += array_length;
+        }
+    }
+}
+
 void transfer(benchmark::State& state, bool arrays, bool storing) {
     const long n = state.range(0);
-    const long count = arrays ? n / array_length : n;
-    records store(count);
+    records store(arrays ? n / array_length : n, arrays);
     std::vector<int> ints(static_cast<std::size_t>(n), 7);
     std::vector<double> reals(static_cast<std::size_t>(n), 0.5);
     for (auto _ : state) {
-        std::size_t at = 0;
-        for (item_record* item : store.items) {
-            if (!arrays && storing) {
-                item->ival = ints[at];
-                item->rval = reals[at++];
-            } else if (!arrays) {
-                ints[at] = static_cast<int>(item->ival);
-                reals[at++] = item->rval;
-            } else if (storing) {
-                std::free(item->iarr);
-                std::free(item->rarr);
-                item->iarr = static_cast<int*>(std::malloc(array_length * sizeof(int)));
-                item->rarr = static_cast<double*>(std::malloc(array_length * sizeof(double)));
-                std::memcpy(item->iarr, &ints[at], array_length * sizeof(int));
-                std::memcpy(item->rarr, &reals[at], array_length * sizeof(double));
-                at += array_length;
-            } else {
-                std::memcpy(&ints[at], item->iarr, array_length * sizeof(int));
-                std::memcpy(&reals[at], item->rarr, array_length * sizeof(double));
-                at += array_length;
-            }
-        }
+        copy_values(store, ints, reals, arrays, storing);
         benchmark::DoNotOptimize(ints.data());
         benchmark::DoNotOptimize(reals.data());
         benchmark::ClobberMemory();

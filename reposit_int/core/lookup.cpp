@@ -48,11 +48,4 @@ rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept {
     return nullptr;
 }
 
-rp_attribute* find_attribute_by_identity(const rp_object* object, const char* name) noexcept {
-    for (rp_attribute* attribute = object->attributes; attribute; attribute = attribute->next)
-        if (attribute->name == name)
-            return attribute;
-    return nullptr;
-}
-
 } // namespace rp

@@ -34,6 +34,10 @@ template <class Action>
 void walk_pairs(rp_object* instance_object, const rp_object* access_object, Action&& act) noexcept {
     object_pair at{instance_object, access_object};
     for (;;) {
+        // The next sibling is usually the next object served: its record is on its way
+        // while this one's attributes are.
+        if (at.instance->next_sibling)
+            __builtin_prefetch(at.instance->next_sibling);
         act(at.instance, at.access);
         object_pair next{nullptr, nullptr};
         if (at.access->first_child && at.instance->first_child)
