@@ -24,8 +24,8 @@ namespace {
 
 constexpr const char* directory_variable = "RP_DIFFERENTIAL_DIR";
 
-constexpr const char* definitions = R"(Template Plant
-  Object Site
+// Plant's object tree: its template, and an access that selects all of it.
+constexpr const char* plant_objects = R"(  Object Site
     Integer id
     String title
     Object Unit
@@ -48,8 +48,9 @@ constexpr const char* definitions = R"(Template Plant
       Intarray bins
     EndObject
   EndObject
-EndTemplate
-Template Other
+)";
+
+constexpr const char* other_template = R"(Template Other
   Object Base
     Integer first
     Object Leaf
@@ -57,32 +58,9 @@ Template Other
     EndObject
   EndObject
 EndTemplate
-Access Everything
-  Object Site
-    Integer id
-    String title
-    Object Unit
-      Integer n
-      Real w
-      Intarray codes
-      Object Part
-        Realarray series
-        Enum mode
-        Object Bolt
-          Integer size
-        EndObject
-      EndObject
-    EndObject
-    Object Line
-      Real speed
-      String tag
-    EndObject
-    Object Store
-      Intarray bins
-    EndObject
-  EndObject
-EndAccess
-Access Units
+)";
+
+constexpr const char* views = R"(Access Units
   Object Site
     Object Unit
       Intarray codes
@@ -113,6 +91,11 @@ Access OtherView
   EndObject
 EndAccess
 )";
+
+std::string definitions() {
+    return std::string("Template Plant\n") + plant_objects + "EndTemplate\n" + other_template +
+           "Access Everything\n" + plant_objects + "EndAccess\n" + views;
+}
 
 // What each kind may hold below it, and its attributes, as the template says.
 struct kind {
@@ -485,7 +468,7 @@ class Differential : public testing::TestWithParam<unsigned> {};
 
 TEST_P(Differential, IndexedAndPlainAgreeOnEverything) {
     rp_test::set_env(directory_variable, rp_test::scratch_dir().c_str());
-    rp_test::write_file(rp_test::scratch_path("definitions.def"), definitions);
+    rp_test::write_file(rp_test::scratch_path("definitions.def"), definitions());
     instance_writer writer(GetParam());
     for (int number = 1; number < 6; ++number)
         rp_test::write_file(rp_test::scratch_path("file" + std::to_string(number) + ".def"),
