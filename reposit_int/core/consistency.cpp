@@ -1,6 +1,7 @@
 // A check of the whole repository against its own invariants, for tests and fuzzers.
 #include "core/consistency.h"
 
+#include "core/lists.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/names.h"
@@ -31,6 +32,22 @@ class checker {
         expect_counter(h->name, h->counter, charges);
     }
 
+    // No two entries of one list share a name, letter case aside.
+    template <class Header> void check_unique_names(const Header* head, const char* kind) {
+        for (const Header* h = head; h; h = h->next)
+            if (find_by_name(h->next, as_name(h->name)))
+                fail(h->name, std::string("a later ") + kind + " of the same name");
+    }
+
+    // The counter that charges go to belongs to a definition of the repository, if any.
+    void check_current_counter() {
+        const std::int32_t* const current = memory::current();
+        if (!current || holds_counter(state.templates, current) ||
+            holds_counter(state.accesses, current) || holds_counter(state.instances, current))
+            return;
+        problems.push_back("the current memory counter belongs to no definition");
+    }
+
   private:
     // The first object of each name in a template's preorder, folded to upper case: what the
     // lookup from the template's root finds, built once per template rather than walked
@@ -52,6 +69,14 @@ class checker {
                 entry->second.emplace(folded(o->name), o);
         const auto found = entry->second.find(folded(object->name));
         return found == entry->second.end() ? nullptr : found->second;
+    }
+
+    template <class Header>
+    static bool holds_counter(const Header* head, const std::int32_t* counter) {
+        for (const Header* h = head; h; h = h->next)
+            if (h->counter == counter)
+                return true;
+        return false;
     }
 
     void fail(const char* definition, const std::string& what) {
@@ -126,6 +151,10 @@ std::vector<std::string> consistency_problems() {
         c.check(a);
     for (const rp_instance* i = state.instances; i; i = i->next)
         c.check(i);
+    c.check_unique_names(state.templates, "template");
+    c.check_unique_names(state.accesses, "access");
+    c.check_unique_names(state.instances, "instance");
+    c.check_current_counter();
     return c.problems;
 }
 

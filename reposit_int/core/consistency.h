@@ -8,8 +8,9 @@ namespace rp {
 
 // Every broken invariant, described in one line each; empty when the repository is sound:
 // memory counters equal the charges recomputed from the records, every object carries the
-// tag, parent, child and sibling links agree, and bound accesses and instances share their
-// template's name strings.
+// tag, parent, child and sibling links agree, bound accesses and instances share their
+// template's name strings, no two definitions of one kind share a name,
+// and the current memory counter is that of a definition in the repository, or none.
 std::vector<std::string> consistency_problems();
 
 } // namespace rp

@@ -12,6 +12,11 @@ struct GoldenCase {
     int status;
 };
 
+// Shown by name: printed as raw bytes, the case would show its padding, which is never set.
+void PrintTo(const GoldenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReadGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(ReadGolden, MessagesAndDumpMatchTheExpectedFiles) {

@@ -1,0 +1,28 @@
+// What both fuzz harnesses share: a scratch directory for definition files and the checks
+// that end the process (so libFuzzer reports the input) when the repository is broken.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rp_fuzz {
+
+// The environment variable that names the scratch directory to rp_read.
+inline constexpr const char* directory_variable = "RP_FUZZ_DEFS";
+
+// Creates the scratch directory once per process, sets the directory variable and starts
+// the library with a message file that discards what it is given, so every message is
+// still formatted and written.
+void start_session();
+
+// Writes `bytes` as the definition file `file_name` of the scratch directory.
+void write_definition(const std::string& file_name, std::string_view bytes);
+
+// Aborts, after printing `what`, unless `holds`.
+void require(bool holds, std::string_view what);
+
+// Aborts with every problem of the repository's consistency check, if there is any.
+void require_consistent(std::string_view after);
+
+} // namespace rp_fuzz
