@@ -36,7 +36,7 @@ TEST(HostileFiles, CarriageReturnWithoutLineFeedIsPartOfTheLine) {
     ASSERT_NE(crlf, nullptr);
     ASSERT_NE(crlf->root, nullptr);
     EXPECT_STREQ(crlf->root->name, "CrlfRoot");
-    EXPECT_EQ(attribute_names(crlf->root), "a\r;") << "only the return before the feed goes";
+    EXPECT_EQ(attribute_names(crlf->root), "a\rb;") << "only the return before the feed goes";
     expect_sound_and_close();
 }
 
@@ -147,11 +147,12 @@ TEST(HostileFiles, EveryKeywordInEveryLetterCase) {
 }
 
 // Without a message file, so that a hundred thousand reported pieces cost nothing to write.
-TEST(HostileFiles, TenMegabyteLineOfEveryByteButTheLineFeed) {
+// Control-Z is left out: a text stream on Windows ends there.
+TEST(HostileFiles, TenMegabyteLineOfEveryByte) {
     std::string line = "  Object BigRoot ";
     while (line.size() < (10U << 20))
         for (int c = 1; c < 256; ++c)
-            if (c != '\n')
+            if (c != '\n' && c != 0x1a)
                 line += static_cast<char>(c);
     const std::string text =
         "Template Big\n" + line + "\n    Integer after\n  EndObject\n" + "EndTemplate\n";

@@ -43,10 +43,10 @@ int read_fixture(const std::string& file_name) {
 }
 
 std::vector<int> new_message_codes() {
-    // Each message's first line ends in its tag, "(routine.code)".
+    // Each message's first line ends in its tag, "(routine.code)"; line ends as LF.
     if (rp::state.message_file)
         std::fflush(rp::state.message_file);
-    const std::string text = rp_test::read_file(rp_test::scratch_path("messages.txt"));
+    const std::string text = rp_test::read_text(rp_test::scratch_path("messages.txt"));
     std::vector<int> codes;
     for (std::size_t at = text.find("(rp_", messages_seen); at != std::string::npos;
          at = text.find("(rp_", at + 1)) {
