@@ -147,8 +147,8 @@ TEST(HostileFiles, EveryKeywordInEveryLetterCase) {
 }
 
 // Without a message file, so that a hundred thousand reported pieces cost nothing to write.
-// Ctrl-Z is left out too: Windows text mode ends a file there.
-TEST(HostileFiles, TenMegabyteLineOfEveryByteButTheLineFeed) {
+// Control-Z is left out: a text stream on Windows ends there.
+TEST(HostileFiles, TenMegabyteLineOfEveryByte) {
     std::string line = "  Object BigRoot ";
     while (line.size() < (10U << 20))
         for (int c = 1; c < 256; ++c)

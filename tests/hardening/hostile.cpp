@@ -43,7 +43,7 @@ int read_fixture(const std::string& file_name) {
 }
 
 std::vector<int> new_message_codes() {
-    // Each message's first line ends in its tag, "(routine.code)".
+    // Each message's first line ends in its tag, "(routine.code)"; line ends as LF.
     if (rp::state.message_file)
         std::fflush(rp::state.message_file);
     const std::string text = rp_test::read_text(rp_test::scratch_path("messages.txt"));
