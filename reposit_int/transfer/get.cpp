@@ -26,11 +26,7 @@ template <class Value> void fetch_buffer(const rp_attribute& attribute, transfer
     if (!set.counts_left())
         return;
     const std::int32_t count = element_count(attribute);
-    const auto* const elements = static_cast<const Value*>(attribute.data);
-    std::int32_t copied = 0;
-    for (; copied < count && set.values_left(); ++copied)
-        set.put_value(elements[copied]);
-    set.put_count(copied);
+    set.put_count(set.put_values(static_cast<const Value*>(attribute.data), count));
 }
 
 // Every place reads as missing until the walk writes it; count entries read 0.

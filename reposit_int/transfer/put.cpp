@@ -11,6 +11,8 @@
 #include "transfer/target.h"
 #include "transfer/values.h"
 
+#include <algorithm>
+
 namespace rp {
 
 namespace {
@@ -40,8 +42,8 @@ template <class Value> void store_buffer(rp_attribute& attribute, transfer_set<V
         return;
     }
     memory::charge(bytes);
-    for (std::int32_t k = 0; k < count; ++k)
-        buffer[k] = set.values_left() ? set.take_value() : fill_value<element>();
+    const std::int32_t supplied = set.take_values(buffer, count);
+    std::fill(buffer + supplied, buffer + count, fill_value<element>());
     if constexpr (std::is_same_v<element, char>)
         buffer[count] = '\0'; // Strings own length + 1 bytes
     attribute.data = buffer;

@@ -29,6 +29,20 @@ template <class Value> struct transfer_set {
     void put_count(std::int32_t count) noexcept { counts[count_used++] = count; }
     void put_value(element_type value) noexcept { values[value_used++] = value; }
 
+    // Runs of values, as many of `count` as the array has left; each returns how many moved.
+    std::int32_t take_values(element_type* into, std::int32_t count) noexcept {
+        const std::int32_t moved = std::clamp(count, 0, value_capacity - value_used);
+        std::copy_n(values + value_used, moved, into);
+        value_used += moved;
+        return moved;
+    }
+    std::int32_t put_values(const element_type* from, std::int32_t count) noexcept {
+        const std::int32_t moved = std::clamp(count, 0, value_capacity - value_used);
+        std::copy_n(from, moved, values + value_used);
+        value_used += moved;
+        return moved;
+    }
+
     // Consumes up to `count` values, as many as are left.
     void skip_values(std::int32_t count) noexcept {
         value_used += std::clamp(count, 0, value_capacity - value_used);
