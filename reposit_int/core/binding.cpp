@@ -3,6 +3,7 @@
 #include "core/binding.h"
 
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/walk.h"
@@ -48,6 +49,7 @@ void bind_object(rp_object* object, const rp_object* template_object) noexcept {
     if (object->name == template_object->name)
         return;
     share_name(object->name, template_object->name);
+    index::note_bound(object);
     for (rp_attribute* attribute = object->attributes; attribute; attribute = attribute->next) {
         rp_attribute* counterpart = find_attribute(template_object, attribute->name);
         if (counterpart && attribute->name != counterpart->name)

@@ -10,6 +10,7 @@
 #include "core/walk.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace rp {
 
@@ -48,6 +49,28 @@ class checker {
     }
 
   private:
+    // The first object of each name in a template's preorder, folded to upper case: what the
+    // lookup from the template's root finds, built once per template rather than walked
+    // for every object checked.
+    using first_by_name = std::unordered_map<std::string, const rp_object*>;
+    std::unordered_map<const rp_template*, first_by_name> template_names_;
+
+    static std::string folded(const char* name) {
+        std::string text(name ? name : "");
+        for (char& c : text)
+            c = fold_letter(c);
+        return text;
+    }
+
+    const rp_object* counterpart_of(const rp_template* templ, const rp_object* object) {
+        auto [entry, fresh] = template_names_.try_emplace(templ);
+        if (fresh)
+            for (const rp_object* o = templ->root; o; o = next_preorder(o))
+                entry->second.emplace(folded(o->name), o);
+        const auto found = entry->second.find(folded(object->name));
+        return found == entry->second.end() ? nullptr : found->second;
+    }
+
     template <class Header>
     static bool holds_counter(const Header* head, const std::int32_t* counter) {
         for (const Header* h = head; h; h = h->next)
@@ -82,7 +105,7 @@ class checker {
                 if (c->parent != o)
                     fail(definition, std::string("child ") + c->name + " of " + o->name +
                                          " names another parent");
-            const rp_object* counterpart = templ ? find_object_from(templ->root, o->name) : nullptr;
+            const rp_object* counterpart = templ ? counterpart_of(templ, o) : nullptr;
             if (templ && (!counterpart || counterpart->name != o->name))
                 fail(definition, std::string("object ") + o->name + " not bound");
             charges += memory::object_record;

@@ -2,6 +2,7 @@
 #include "core/constructors.h"
 
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/memory.h"
 #include "core/state.h"
@@ -11,11 +12,13 @@ namespace rp {
 namespace {
 
 template <class Header>
-Header* append_header(Header*& head, std::string_view name, std::int64_t header_cost) noexcept {
+Header* append_header(Header*& head, Header* tail, std::string_view name,
+                      std::int64_t header_cost) noexcept {
     auto* header = heap::obtain_record<Header>();
     header->name = heap::copy_name(name);
     header->counter = memory::new_counter(header_cost + memory::name_cost(header->name));
-    append_to_list(head, header);
+    append_after(head, tail, header);
+    index::note_header(header);
     return header;
 }
 
@@ -27,42 +30,58 @@ rp_object* new_object(std::string_view name) noexcept {
     return object;
 }
 
-void place_child(rp_object* parent, rp_object* child, std::int32_t position) noexcept {
+// Links `child` under `parent` right after `before`, or in front when `before` is null.
+void link_child(rp_object* parent, rp_object* before, rp_object* child) noexcept {
     child->parent = parent;
-    if (!parent->first_child || position <= 0) {
-        child->next_sibling = parent->first_child;
-        parent->first_child = child;
-        return;
-    }
-    rp_object* before = parent->first_child;
-    for (std::int32_t step = 1; step < position && before->next_sibling; ++step)
-        before = before->next_sibling;
-    child->next_sibling = before->next_sibling;
-    before->next_sibling = child;
+    rp_object*& link = before ? before->next_sibling : parent->first_child;
+    child->next_sibling = link;
+    link = child;
 }
 
 } // namespace
 
 rp_template* append_template(std::string_view name) noexcept {
-    return append_header(state.templates, name, memory::template_header);
+    return append_header(state.templates, index::last_header<rp_template>(), name,
+                         memory::template_header);
 }
 
 rp_access* append_access(std::string_view name) noexcept {
-    return append_header(state.accesses, name, memory::definition_header);
+    return append_header(state.accesses, index::last_header<rp_access>(), name,
+                         memory::definition_header);
 }
 
 rp_instance* append_instance(std::string_view name) noexcept {
-    return append_header(state.instances, name, memory::definition_header);
+    return append_header(state.instances, index::last_header<rp_instance>(), name,
+                         memory::definition_header);
 }
 
 rp_object* make_root_object(std::string_view name) noexcept {
-    return new_object(name);
+    rp_object* const root = new_object(name);
+    index::note_object(root, nullptr, nullptr);
+    return root;
+}
+
+rp_object* child_at_position(const rp_object* parent, std::int32_t position) noexcept {
+    if (!parent->first_child || position <= 0)
+        return nullptr;
+    if (const std::optional<rp_object*> last = index::child_at_or_after(parent, position))
+        return *last;
+    rp_object* before = parent->first_child;
+    for (std::int32_t step = 1; step < position && before->next_sibling; ++step)
+        before = before->next_sibling;
+    return before;
 }
 
 rp_object* make_child_object(rp_object* parent, std::string_view name,
                              std::int32_t position) noexcept {
-    rp_object* child = new_object(name);
-    place_child(parent, child, position);
+    return make_child_after(parent, child_at_position(parent, position), name, nullptr);
+}
+
+rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
+                            const rp_object* kind) noexcept {
+    rp_object* const child = new_object(name);
+    link_child(parent, before, child);
+    index::note_object(child, before, kind);
     return child;
 }
 

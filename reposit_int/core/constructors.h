@@ -22,6 +22,16 @@ rp_object* make_root_object(std::string_view name) noexcept;
 rp_object* make_child_object(rp_object* parent, std::string_view name,
                              std::int32_t position) noexcept;
 
+// The child of `parent` that a new child at `position` follows: null when it goes in front
+// (position 0 or no children), else the `position`-th child or the last, whichever is first.
+rp_object* child_at_position(const rp_object* parent, std::int32_t position) noexcept;
+
+// A new child of `parent` right after its child `before` (in front when null). `kind` is the
+// template object of the new child when `before` is where its kind's position puts it, else
+// null.
+rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
+                            const rp_object* kind) noexcept;
+
 // A new unset attribute at the tail of `object`'s list; nothing when `object` is null.
 rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept;
 

@@ -2,6 +2,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/platform.h"
 #include "core/release.h"
 #include "core/state.h"
@@ -9,6 +10,7 @@
 namespace {
 
 void release_read_files() noexcept {
+    rp::index::forget_paths();
     while (rp_read_file* entry = rp::state.read_files) {
         rp::state.read_files = entry->next;
         rp::heap::release_name(entry->path);

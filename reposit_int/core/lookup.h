@@ -21,7 +21,14 @@ rp_attribute* find_attribute(const rp_object* object, std::string_view name) noe
 // walk goes on past the end of `cursor`'s subtree to the end of the tree.
 rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept;
 
-// The first attribute of `object` whose name is `name` by identity of the string.
-rp_attribute* find_attribute_by_identity(const rp_object* object, const char* name) noexcept;
+// The first attribute of `object` whose name is `name` by identity of the string. Inline:
+// transfers ask it for every selected attribute of every object they serve.
+inline rp_attribute* find_attribute_by_identity(const rp_object* object,
+                                                const char* name) noexcept {
+    for (rp_attribute* attribute = object->attributes; attribute; attribute = attribute->next)
+        if (attribute->name == name)
+            return attribute;
+    return nullptr;
+}
 
 } // namespace rp

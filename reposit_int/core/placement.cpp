@@ -1,6 +1,8 @@
 // Where a new instance child goes so that children stay grouped by kind in template order.
 #include "core/placement.h"
 
+#include "core/constructors.h"
+#include "core/indexes.h"
 #include "core/names.h"
 
 namespace rp {
@@ -20,6 +22,18 @@ std::int32_t kind_position(const rp_object* template_parent, const rp_object* pa
         pass_run_of(kind->name);
     pass_run_of(name);
     return position;
+}
+
+rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
+                           const rp_object* kind, std::string_view name) noexcept {
+    const std::optional<rp_object*> indexed =
+        index::kind_insertion_point(parent, template_parent, kind);
+    rp_object* const before =
+        indexed ? *indexed
+                : child_at_position(parent, kind_position(template_parent, parent, name));
+    // A kind that is not a child of the parent's kind places nothing the index can follow.
+    const bool of_parent_kind = kind && kind->parent == template_parent;
+    return make_child_after(parent, before, name, of_parent_kind ? kind : nullptr);
 }
 
 } // namespace rp

@@ -2,6 +2,7 @@
 #include "core/release.h"
 
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/memory.h"
 
 namespace rp {
@@ -15,6 +16,7 @@ rp_object* leftmost_leaf(rp_object* object) noexcept {
 }
 
 void release_object(rp_object* object, bool owns_names) noexcept {
+    index::forget_object(object);
     release_attributes(object, owns_names);
     if (owns_names) {
         memory::take_back(memory::name_cost(object->name));
@@ -48,6 +50,7 @@ template <class Header> void release_definition(Header*& link, bool owns_names) 
     if (!header)
         return;
     Header* const successor = header->next;
+    index::forget_header(header);
     memory::make_current(header->counter);
     release_tree(header->root, owns_names);
     memory::take_back(memory::name_cost(header->name));

@@ -20,9 +20,8 @@ constexpr rp::check_messages allocation_messages{
 // kind's attributes and binds it to the template's strings.
 rp_object* grow(const rp::checked_request& request, std::string_view object_name) noexcept {
     rp::memory::make_current(request.instance->counter);
-    const std::int32_t position =
-        rp::kind_position(request.kind->parent, request.parent, object_name);
-    rp_object* const object = rp::make_child_object(request.parent, object_name, position);
+    rp_object* const object =
+        rp::make_kind_child(request.parent, request.kind->parent, request.kind, object_name);
     for (const rp_attribute* a = request.kind->attributes; a; a = a->next)
         rp::add_attribute(object, a->name, static_cast<rp::attr_type>(a->type));
     rp::bind_object(object, request.kind);

@@ -3,6 +3,7 @@
 
 #include "core/binding.h"
 #include "core/constructors.h"
+#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -27,6 +28,8 @@ rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexc
 
 // The list link that refers to `instance`, which is in the list.
 rp_instance*& link_to(const rp_instance* instance) noexcept {
+    if (const std::optional<rp_instance*> previous = rp::index::previous(instance))
+        return *previous ? (*previous)->next : rp::state.instances;
     rp_instance** link = &rp::state.instances;
     while (*link != instance)
         link = &(*link)->next;

@@ -2,6 +2,7 @@
 // parent handle and whether the kind may hang under that parent.
 #include "instances/parent_check.h"
 
+#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/walk.h"
@@ -13,6 +14,8 @@ namespace {
 // Whether `handle` is the address of an object of the tree under `root`. Only addresses are
 // compared, so any value is safe to ask about.
 bool holds_object(const rp_object* root, const rp_object* handle) noexcept {
+    if (const std::optional<bool> indexed = rp::index::holds(root, handle))
+        return *indexed;
     for (const rp_object* object = root; object; object = next_preorder(object))
         if (object == handle)
             return true;

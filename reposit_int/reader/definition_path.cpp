@@ -3,6 +3,7 @@
 #include "reader/definition_path.h"
 
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/names.h"
 #include "core/platform.h"
@@ -26,13 +27,26 @@ std::string definition_path(const char* directory_variable, const char* definiti
     return path;
 }
 
-bool already_handled(std::string_view path) noexcept {
+namespace {
+
+bool listed(std::string_view path) noexcept {
+    if (const std::optional<bool> indexed = index::path_handled(path))
+        return *indexed;
     for (const rp_read_file* entry = state.read_files; entry; entry = entry->next)
         if (same_name(entry->path, path))
             return true;
+    return false;
+}
+
+} // namespace
+
+bool already_handled(std::string_view path) noexcept {
+    if (listed(path))
+        return true;
     auto* entry = heap::obtain_record<rp_read_file>();
     entry->path = heap::copy_name(path);
-    append_to_list(state.read_files, entry);
+    append_after(state.read_files, index::last_path(), entry);
+    index::note_path(entry);
     return false;
 }
 

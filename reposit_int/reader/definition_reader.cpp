@@ -176,11 +176,14 @@ void definition_reader::create_object(std::string_view name) noexcept {
         root_expected_ = false;
         return;
     }
-    std::int32_t position = append_position;
-    if (kind == definition_kind::instance_kind && current_object_->first_child)
-        position = kind_position(find_object_from(bound_template_->root, current_object_->name),
-                                 current_object_, name);
-    current_object_ = make_child_object(current_object_, name, position);
+    if (kind == definition_kind::instance_kind) {
+        // Without children yet, the kind's position is the front, the same as the end.
+        const rp_object* template_parent =
+            find_object_from(bound_template_->root, current_object_->name);
+        current_object_ = make_kind_child(current_object_, template_parent, counterpart_, name);
+        return;
+    }
+    current_object_ = make_child_object(current_object_, name, append_position);
 }
 
 void definition_reader::on_end(definition_kind kind) noexcept {

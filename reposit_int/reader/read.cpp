@@ -7,6 +7,8 @@
 #include "reader/line_source.h"
 
 #include "core/binding.h"
+#include "core/indexes.h"
+#include "core/lookup.h"
 #include "core/memory.h"
 #include "core/messages.h"
 #include "core/platform.h"
@@ -23,15 +25,19 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
+// A tree whose objects all carry their template's strings would only be walked: of binding
+// it again, only the template link is left to set, and that comes out the same.
 template <class Header> void bind_all(Header* head) noexcept {
     for (Header* header = head; header; header = header->next) {
         memory::make_current(header->counter);
-        bind_tree(header);
+        if (index::fully_bound(header->root))
+            header->templ = find_template_by_root(header->root->name);
+        else
+            bind_tree(header);
     }
 }
 
-// Every access and instance of the repository, from earlier files and rp_new too; objects
-// bound before cost only the walk.
+// Every access and instance of the repository, from earlier files and rp_new too.
 void binding_pass() noexcept {
     bind_all(state.instances);
     bind_all(state.accesses);

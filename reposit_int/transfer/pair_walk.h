@@ -19,7 +19,8 @@ inline object_pair next_pair(const rp_object* instance_parent, const rp_object* 
     for (; access_child;
          access_child = access_child->next_sibling, instance_child = instance_parent->first_child)
         for (; instance_child; instance_child = instance_child->next_sibling)
-            if (same_name(as_name(instance_child->name), as_name(access_child->name)))
+            if (instance_child->name == access_child->name || // bound: the template's string
+                same_name(as_name(instance_child->name), as_name(access_child->name)))
                 return {instance_child, access_child};
     return {nullptr, nullptr};
 }
@@ -33,6 +34,10 @@ template <class Action>
 void walk_pairs(rp_object* instance_object, const rp_object* access_object, Action&& act) noexcept {
     object_pair at{instance_object, access_object};
     for (;;) {
+        // The next sibling is usually the next object served: its record is on its way
+        // while this one's attributes are.
+        if (at.instance->next_sibling)
+            __builtin_prefetch(at.instance->next_sibling);
         act(at.instance, at.access);
         object_pair next{nullptr, nullptr};
         if (at.access->first_child && at.instance->first_child)

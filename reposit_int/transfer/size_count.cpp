@@ -3,6 +3,7 @@
 
 #include "reposit_int/reposit_int.h"
 
+#include "core/indexes.h"
 #include "core/names.h"
 #include "core/walk.h"
 #include "transfer/selection.h"
@@ -28,21 +29,34 @@ int narrowed(std::int64_t total) noexcept {
     return static_cast<int>(total < highest ? total : highest);
 }
 
+void count_selected(rp_object* object, const rp_object* access_object, tally& ints, tally& reals,
+                    tally& chars) noexcept {
+    serve_selected(
+        object, access_object, ints, reals, chars,
+        [](const rp_attribute&, tally& t) { ++t.values; },
+        [](const rp_attribute& a, tally& t) {
+            ++t.counts;
+            t.values += element_count(a);
+        });
+}
+
 // Every instance object of the access object's name, wherever it lies, counts its
-// selected attributes.
-void count_object(rp_object* instance_root, const rp_object* access_object, tally& ints,
-                  tally& reals, tally& chars) noexcept {
-    for (rp_object* object = instance_root; object; object = next_preorder(object)) {
-        if (!same_name(as_name(object->name), as_name(access_object->name)))
-            continue;
-        serve_selected(
-            object, access_object, ints, reals, chars,
-            [](const rp_attribute&, tally& t) { ++t.values; },
-            [](const rp_attribute& a, tally& t) {
-                ++t.counts;
-                t.values += element_count(a);
-            });
-    }
+// selected attributes. Sums do not depend on the order, so where every object of both trees
+// carries its template's string (and equal text therefore means the same string), the
+// instance's objects of that string serve instead of a walk over the whole instance.
+void count_object(const rp_instance& instance, const rp_access& access,
+                  const rp_object* access_object, tally& ints, tally& reals,
+                  tally& chars) noexcept {
+    if (instance.templ && instance.templ == access.templ && index::fully_bound(access.root))
+        if (const auto bound =
+                index::bound_objects(instance.root, instance.templ->root, access_object->name)) {
+            for (rp_object* object : **bound)
+                count_selected(object, access_object, ints, reals, chars);
+            return;
+        }
+    for (rp_object* object = instance.root; object; object = next_preorder(object))
+        if (same_name(as_name(object->name), as_name(access_object->name)))
+            count_selected(object, access_object, ints, reals, chars);
 }
 
 } // namespace
@@ -56,7 +70,7 @@ void size_count(const char* instance_name, const char* access_name, int* n_ints,
         return;
     tally ints, reals, chars;
     for (const rp_object* a = target.access->root; a; a = next_preorder(a))
-        count_object(target.instance->root, a, ints, reals, chars);
+        count_object(*target.instance, *target.access, a, ints, reals, chars);
     *n_ints = narrowed(ints.values);
     *n_int_counts = narrowed(ints.counts);
     *n_reals = narrowed(reals.values);

@@ -1,0 +1,83 @@
+// The benchmark program: one library cycle per process, the operations and their baselines,
+// and at the end each operation's time as a multiple of its baseline.
+//
+//   rp_bench [--rp_max_n=N] [Google Benchmark flags]     N: largest size, 10^6 by default
+#include "model.h"
+#include "suite.h"
+
+#include "reposit_int/reposit_int.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The console report, then the ratio of every "<op>/<N>" to its "<op>_baseline/<N>".
+class ratio_reporter : public benchmark::ConsoleReporter {
+  public:
+    ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-36s %14s\n", "operation / baseline", "ratio");
+        for (const auto& [name, baseline] : times_) {
+            const auto mark = name.find("_baseline/");
+            if (mark == std::string::npos)
+                continue;
+            const std::string operation = name.substr(0, mark) + name.substr(mark + 9);
+            const auto found = times_.find(operation);
+            if (found != times_.end() && baseline > 0)
+                std::printf("%-36s %14.2f\n", operation.c_str(), found->second / baseline);
+        }
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
+long max_n_from(int& argc, char** argv) {
+    long max_n = 1000000;
+    constexpr const char flag[] = "--rp_max_n=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, sizeof flag - 1) == 0)
+            max_n = std::atol(argv[i] + sizeof flag - 1);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return max_n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long max_n = max_n_from(argc, argv);
+    setenv(rp_bench::directory_variable, rp_bench::work_dir().c_str(), 1);
+    int status = 0;
+    rp_initialize(rp_bench::work_path("messages.txt").c_str(), &status);
+    rp_bench::read_model();
+    rp_bench::register_operations(max_n);
+    rp_bench::register_baselines(max_n);
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    rp_close();
+    std::filesystem::remove_all(rp_bench::work_dir());
+    return 0;
+}

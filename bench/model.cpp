@@ -1,0 +1,132 @@
+// The engine model the benchmarks work on: its definition files and the instance shapes.
+#include "model.h"
+
+#include "reposit_int/reposit_int.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace rp_bench {
+
+namespace {
+
+constexpr const char* model_text = R"(Template Model
+  Object Root
+    Integer id
+    Object Item
+      Integer ival
+      Real rval
+      Intarray iarr
+      Realarray rarr
+    EndObject
+    Object Group
+      Integer gid
+      Object Member
+        Integer ival
+        Real rval
+        Intarray iarr
+        Realarray rarr
+      EndObject
+    EndObject
+  EndObject
+EndTemplate
+Access FlatScalars
+  Object Root
+    Object Item
+      Integer ival
+      Real rval
+    EndObject
+  EndObject
+EndAccess
+Access FlatArrays
+  Object Root
+    Object Item
+      Intarray iarr
+      Realarray rarr
+    EndObject
+  EndObject
+EndAccess
+Access DeepScalars
+  Object Root
+    Object Group
+      Object Member
+        Integer ival
+        Real rval
+      EndObject
+    EndObject
+  EndObject
+EndAccess
+)";
+
+void append_leaf(std::string& text, const char* kind) {
+    text.append("    Object ").append(kind).append("\n      Integer ival\n    EndObject\n");
+}
+
+} // namespace
+
+const std::string& work_dir() {
+    static const std::string dir = [] {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("rp_bench_" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::create_directories(path);
+        return path.string();
+    }();
+    return dir;
+}
+
+std::string work_path(const std::string& file_name) {
+    return work_dir() + "/" + file_name;
+}
+
+void write_text(const std::string& file_name, const std::string& text) {
+    std::ofstream(work_path(file_name), std::ios::binary) << text;
+}
+
+void read_model() {
+    write_text("model.def", model_text);
+    int status = 0;
+    rp_read(directory_variable, "model.def", &status);
+    if (status != 0) {
+        std::fprintf(stderr, "model.def: rp_read status %d\n", status);
+        std::exit(1);
+    }
+}
+
+std::string unique_name(const char* stem) {
+    static long serial = 0;
+    return std::string(stem) + "_" + std::to_string(++serial);
+}
+
+std::string template_text(const std::string& name, long objects) {
+    std::string text = "Template " + name + "\n  Object " + name + "_root\n";
+    for (long i = 1; i < objects; ++i)
+        text.append("    Object O")
+            .append(std::to_string(i))
+            .append("\n      Integer v\n    EndObject\n");
+    text.append("  EndObject\nEndTemplate\n");
+    return text;
+}
+
+std::string instance_text(const std::string& name, shape form, long objects) {
+    std::string text = "Instance " + name + "\n  Object Root\n";
+    if (form == shape::flat) {
+        for (long i = 0; i < objects; ++i)
+            append_leaf(text, "Item");
+    } else {
+        const long members = objects / groups;
+        for (int g = 0; g < groups; ++g) {
+            text.append("    Object Group\n");
+            for (long m = 0; m < members; ++m)
+                append_leaf(text, "Member");
+            text.append("    EndObject\n");
+        }
+    }
+    text.append("  EndObject\nEndInstance\n");
+    return text;
+}
+
+} // namespace rp_bench

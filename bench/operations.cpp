@@ -1,0 +1,247 @@
+// The benchmarks of the library's operations, each at N = 10^3 and up with its complexity fit.
+#include "model.h"
+#include "suite.h"
+
+#include "reposit_int/reposit_int.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace rp_bench {
+
+namespace {
+
+void expect(int status, const char* what) {
+    if (status != 0) {
+        std::fprintf(stderr, "%s: status %d\n", what, status);
+        std::exit(1);
+    }
+}
+
+// An instance of the model grown by rp_allocate: `objects` Items under the root (flat), or
+// 1000 Groups with objects / 1000 Members each (two-level).
+struct built_instance {
+    std::string name;
+    rp_object* root = nullptr;
+    std::vector<rp_object*> groups;
+};
+
+void grow(built_instance& instance, shape form, long objects) {
+    int status = 0;
+    rp_object* parent = instance.root;
+    rp_object* object = nullptr;
+    if (form == shape::flat) {
+        for (long i = 0; i < objects; ++i)
+            rp_allocate(instance.name.c_str(), "Item", &parent, &object, &status);
+        return;
+    }
+    for (int g = 0; g < groups; ++g) {
+        parent = instance.root;
+        rp_allocate(instance.name.c_str(), "Group", &parent, &object, &status);
+        instance.groups.push_back(object);
+    }
+    for (rp_object* group : instance.groups)
+        for (long m = 0; m < objects / groups; ++m) {
+            parent = group;
+            rp_allocate(instance.name.c_str(), "Member", &parent, &object, &status);
+        }
+    expect(status, "rp_allocate");
+}
+
+built_instance new_instance() {
+    built_instance instance{unique_name("I"), nullptr, {}};
+    int status = 0;
+    rp_new(instance.name.c_str(), model_template, &instance.root, &status);
+    expect(status, "rp_new");
+    return instance;
+}
+
+void delete_instance(const built_instance& instance) {
+    int status = 0;
+    rp_delete(instance.name.c_str(), &status);
+    expect(status, "rp_delete");
+}
+
+// One instance of one shape and size, built once and kept while benchmarks of that shape and
+// size run; only one lives at a time, so that the dump shows it alone.
+const built_instance& shared_instance(shape form, long objects) {
+    static struct {
+        shape form = shape::flat;
+        long objects = -1;
+        built_instance instance;
+    } cached;
+    if (cached.objects != objects || cached.form != form) {
+        if (cached.objects >= 0)
+            delete_instance(cached.instance);
+        cached.instance = new_instance();
+        grow(cached.instance, form, objects);
+        cached.form = form;
+        cached.objects = objects;
+    }
+    return cached.instance;
+}
+
+void read_file(const std::string& file_name) {
+    int status = 0;
+    rp_read(directory_variable, file_name.c_str(), &status);
+    expect(status, file_name.c_str());
+}
+
+void read_template(benchmark::State& state) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string name = unique_name("T");
+        write_text(name + ".def", template_text(name, n));
+        state.ResumeTiming();
+        read_file(name + ".def");
+    }
+    per_item(state, n);
+}
+
+void read_instance(benchmark::State& state, shape form) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string name = unique_name("R");
+        write_text(name + ".def", instance_text(name, form, n));
+        state.ResumeTiming();
+        read_file(name + ".def");
+        state.PauseTiming();
+        int status = 0;
+        rp_delete(name.c_str(), &status);
+        state.ResumeTiming();
+    }
+    per_item(state, n);
+}
+
+void allocate(benchmark::State& state, shape form) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        built_instance instance = new_instance();
+        state.ResumeTiming();
+        grow(instance, form, n);
+        state.PauseTiming();
+        delete_instance(instance);
+        state.ResumeTiming();
+    }
+    per_item(state, n);
+}
+
+void query(benchmark::State& state, shape form) {
+    const long n = state.range(0);
+    const built_instance& instance = shared_instance(form, n);
+    const bool flat = form == shape::flat;
+    rp_object* parent = flat ? instance.root : instance.groups[groups / 2];
+    const long expected = flat ? n : n / groups;
+    std::vector<rp_object*> handles(static_cast<std::size_t>(expected));
+    for (auto _ : state) {
+        int found = 0, status = 0;
+        rp_query(instance.name.c_str(), flat ? "Item" : "Member", &parent,
+                 static_cast<int>(expected), handles.data(), &found, &status);
+        if (found != expected || status != 0)
+            state.SkipWithError("rp_query found other objects");
+    }
+    per_item(state, expected);
+}
+
+// The caller's arrays of one transfer: scalars (one Integer and one Real per Item) or
+// arrays (one Intarray and one Realarray of array_length elements per Item).
+struct caller_arrays {
+    std::vector<int> ints, int_counts;
+    std::vector<double> reals;
+    std::vector<int> real_counts;
+    char chars[1] = {0};
+
+    caller_arrays(long values, long counts)
+        : ints(static_cast<std::size_t>(values), 7),
+          int_counts(static_cast<std::size_t>(counts), array_length),
+          reals(static_cast<std::size_t>(values), 0.5),
+          real_counts(static_cast<std::size_t>(counts), array_length) {}
+
+    int n_values() const { return static_cast<int>(ints.size()); }
+    int n_counts() const { return static_cast<int>(int_counts.size()); }
+};
+
+// N values of each of integers and reals: N Items of scalars, or N / 8 Items of arrays.
+void transfer(benchmark::State& state, bool arrays, bool storing) {
+    const long n = state.range(0);
+    const long items = arrays ? n / array_length : n;
+    const built_instance& instance = shared_instance(shape::flat, items);
+    const char* access = arrays ? "FlatArrays" : "FlatScalars";
+    caller_arrays a(n, arrays ? items : 0);
+    int status = 0;
+    rp_putdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
+               a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
+               a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
+    expect(status, "rp_putdata");
+    for (auto _ : state) {
+        if (storing)
+            rp_putdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
+                       a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
+                       a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
+        else
+            rp_getdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
+                       a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
+                       a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
+        benchmark::DoNotOptimize(a.ints.data());
+    }
+    if (a.ints.back() != 7 || a.reals.back() != 0.5)
+        state.SkipWithError("values did not arrive");
+    per_item(state, n);
+}
+
+void getsize(benchmark::State& state, shape form) {
+    const long n = state.range(0);
+    const built_instance& instance = shared_instance(form, n);
+    const char* access = form == shape::flat ? "FlatScalars" : "DeepScalars";
+    for (auto _ : state) {
+        int n_ints = 0, n_int_counts = 0, n_reals = 0, n_real_counts = 0, n_chars = 0,
+            n_char_counts = 0, status = 0;
+        rp_getsize(instance.name.c_str(), access, &n_ints, &n_int_counts, &n_reals, &n_real_counts,
+                   &n_chars, &n_char_counts, &status);
+        if (n_ints != n)
+            state.SkipWithError("rp_getsize counted otherwise");
+    }
+    per_item(state, n);
+}
+
+void dump(benchmark::State& state) {
+    const long n = state.range(0);
+    shared_instance(shape::flat, n);
+    const std::string path = work_path("bench.dump");
+    for (auto _ : state) {
+        int status = 0;
+        rp_dump(path.c_str(), 0, 0, 1, &status);
+        expect(status, "rp_dump");
+    }
+    per_item(state, n);
+}
+
+} // namespace
+
+void register_operations(long max_n) {
+    add_benchmark("read_template", max_n, [=](benchmark::State& s) { read_template(s); });
+    add_benchmark("read_instance_flat", max_n,
+                  [=](benchmark::State& s) { read_instance(s, shape::flat); });
+    add_benchmark("read_instance_two_level", max_n,
+                  [=](benchmark::State& s) { read_instance(s, shape::two_level); });
+    add_benchmark("allocate_flat", max_n, [=](benchmark::State& s) { allocate(s, shape::flat); });
+    add_benchmark("allocate_two_level", max_n,
+                  [=](benchmark::State& s) { allocate(s, shape::two_level); });
+    add_benchmark("query_root", max_n, [=](benchmark::State& s) { query(s, shape::flat); });
+    add_benchmark("query_middle", max_n, [=](benchmark::State& s) { query(s, shape::two_level); });
+    add_benchmark("put_scalars", max_n, [=](benchmark::State& s) { transfer(s, false, true); });
+    add_benchmark("get_scalars", max_n, [=](benchmark::State& s) { transfer(s, false, false); });
+    add_benchmark("put_arrays", max_n, [=](benchmark::State& s) { transfer(s, true, true); });
+    add_benchmark("get_arrays", max_n, [=](benchmark::State& s) { transfer(s, true, false); });
+    add_benchmark("getsize_flat", max_n, [=](benchmark::State& s) { getsize(s, shape::flat); });
+    add_benchmark("getsize_two_level", max_n,
+                  [=](benchmark::State& s) { getsize(s, shape::two_level); });
+    add_benchmark("dump", max_n, [=](benchmark::State& s) { dump(s); });
+}
+
+} // namespace rp_bench

@@ -1,0 +1,21 @@
+// How the benchmarks register: one family per operation, N = 10^3 and up, complexity fitted.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace rp_bench {
+
+// Registers `body` at N = 10^3, 10^4, ... up to `max_n`, with its complexity fit.
+void add_benchmark(const char* name, long max_n, std::function<void(benchmark::State&)> body);
+
+// Reports `items` as the benchmark's N and the time per item.
+void per_item(benchmark::State& state, long items);
+
+// Registers the operations of the library, and beside the transfers and allocations the
+// least work any implementation must do for them (named "<operation>_baseline").
+void register_operations(long max_n);
+void register_baselines(long max_n);
+
+} // namespace rp_bench

@@ -1,0 +1,85 @@
+// Side indexes over the records: lookups by name and by address in time that does not grow
+// with the repository. They hold only pointers into the records and copies of names, are
+// kept in step by the constructors, binding and release, and are charged to no memory counter
+// (the charges are those of the records alone).
+//
+// Every lookup here answers exactly as the plain walk it stands in for, or declines (an empty
+// optional, or false) where an invariant it relies on might not hold; the caller then walks.
+#pragma once
+
+#include "core/records.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace rp::index {
+
+// Whether lookups consult the indexes (the default) or decline so that every caller walks.
+// Upkeep runs either way, so the switch may change at any time; tests compare the two.
+bool enabled() noexcept;
+void set_enabled(bool on) noexcept;
+
+// Definition lists. note_header runs once the header is the tail of its list; forget_header
+// while it is still linked. Names are unique per kind (the creators refuse duplicates); a
+// duplicate makes the name lookup of that kind decline from then on.
+template <class Header> void note_header(Header* header) noexcept;
+template <class Header> void forget_header(Header* header) noexcept;
+
+// The last header of a list, or null when it is empty; found in constant time.
+template <class Header> Header* last_header() noexcept;
+
+// The header in front of `header` (null for the head).
+std::optional<rp_instance*> previous(const rp_instance* header) noexcept;
+
+// The first header of that name, without regard to letter case, or null.
+template <class Header> std::optional<Header*> find_header(std::string_view name) noexcept;
+
+// The first template, in list order, whose root object carries `root_name`.
+std::optional<rp_template*> find_template_by_root(std::string_view root_name) noexcept;
+
+// The read-file list: whether a path equal without regard to case was handled; its tail.
+std::optional<bool> path_handled(std::string_view path) noexcept;
+void note_path(rp_read_file* entry) noexcept;
+rp_read_file* last_path() noexcept;
+void forget_paths() noexcept;
+
+// Objects. note_object runs for every new object once it is linked: `before` is the child it
+// follows (null when it became the first child), and `kind` its template object when it was
+// placed as its kind's position demands (null for any other placement and for roots).
+void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
+// Runs when binding gives `object` its template object's name string.
+void note_bound(rp_object* object) noexcept;
+void forget_object(const rp_object* object) noexcept;
+
+// Whether `handle` is one of the objects of the tree under `root`. Only compares addresses.
+std::optional<bool> holds(const rp_object* root, const rp_object* handle) noexcept;
+
+// The last child of `parent` when `position` is at least its number of children.
+std::optional<rp_object*> child_at_or_after(const rp_object* parent,
+                                            std::int32_t position) noexcept;
+
+// The first object named `name` in the preorder walk from `cursor` to the end of its tree.
+std::optional<rp_object*> find_object_from(const rp_object* cursor, std::string_view name) noexcept;
+
+// The child of instance object `parent` after which a new child of template object `kind`
+// goes (null: in front), where `template_parent` is the template object of `parent`'s kind.
+std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
+                                               const rp_object* template_parent,
+                                               const rp_object* kind) noexcept;
+
+// The first child of `parent` of template object `kind`, or null when it has none; the
+// children of that kind follow it as one run.
+std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
+
+// The objects of the tree under `root` that carry the name string `name`, when every object
+// of that tree is bound and `template_root`'s tree has unique names, so that equal text means
+// the same string. In no particular order.
+std::optional<const std::vector<rp_object*>*>
+bound_objects(const rp_object* root, const rp_object* template_root, const char* name) noexcept;
+
+// Whether every object of the tree under `root` carries its template object's string.
+bool fully_bound(const rp_object* root) noexcept;
+
+} // namespace rp::index
