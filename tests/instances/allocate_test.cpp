@@ -52,7 +52,7 @@ TEST_F(Allocate, LowerCaseKindGetsTheTemplatesSpelling) {
 struct growth {
     const char* kind;
     const char* parent_kind; // null: under the root
-    std::vector<attribute_spec> attributes;
+    std::vector<expected_attribute> attributes;
 };
 
 TEST_F(Allocate, EachKindBringsItsAttributesUnset) {

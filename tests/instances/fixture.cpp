@@ -91,17 +91,17 @@ std::vector<rp_object*> children(const rp_object* parent) {
 }
 
 void expect_unset_attributes(const rp_object* object, const rp_object* model,
-                             const std::vector<attribute_spec>& expected) {
+                             const std::vector<expected_attribute>& expected) {
     const rp_attribute* attribute = object->attributes;
     const rp_attribute* counterpart = model->attributes;
-    for (const attribute_spec& spec : expected) {
-        SCOPED_TRACE(spec.name);
+    for (const expected_attribute& want : expected) {
+        SCOPED_TRACE(want.name);
         ASSERT_NE(attribute, nullptr);
         ASSERT_NE(counterpart, nullptr);
         EXPECT_EQ(attribute->name, counterpart->name); // the template's string itself
-        EXPECT_EQ(attribute->name, spec.name);
-        EXPECT_EQ(attribute->type, spec.type);
-        const double unset = spec.type == 3 ? 1.0e35 : spec.type >= 4 ? 0.0 : 99999999.0;
+        EXPECT_EQ(attribute->name, want.name);
+        EXPECT_EQ(attribute->type, want.type);
+        const double unset = want.type == 3 ? 1.0e35 : want.type >= 4 ? 0.0 : 99999999.0;
         EXPECT_EQ(attribute->value, unset);
         EXPECT_EQ(attribute->data, nullptr);
         attribute = attribute->next;

@@ -43,7 +43,7 @@ int memory_of(const char* instance);
 std::vector<rp_object*> children(const rp_object* parent);
 
 // An attribute as a test expects it: its name and type code.
-struct attribute_spec {
+struct expected_attribute {
     std::string name;
     int type;
 };
@@ -51,7 +51,7 @@ struct attribute_spec {
 // Asserts that `object` has exactly these attributes in this order, all unset, each carrying
 // the name string of the attribute of `model` (a template object) in the same place.
 void expect_unset_attributes(const rp_object* object, const rp_object* model,
-                             const std::vector<attribute_spec>& expected);
+                             const std::vector<expected_attribute>& expected);
 
 // The template object of T with this name.
 const rp_object* template_object(const char* name);
