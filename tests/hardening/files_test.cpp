@@ -6,6 +6,7 @@
 #include "core/records.h"
 #include "core/state.h"
 #include "reposit_int/reposit_int.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -172,10 +173,7 @@ TEST(HostileFiles, HundredThousandNestedObjectLines) {
     constexpr int depth = 100000;
     std::string text = "Template Nest\n  Object R\n    Integer n\n    Object A\n    EndObject\n"
                        "  EndObject\nEndTemplate\nInstance Deep\n  Object R\n";
-    for (int i = 0; i < depth; ++i)
-        text += "Object A\n";
-    for (int i = 0; i < depth; ++i)
-        text += "EndObject\n";
+    text += rp_test::nested_object_lines(depth, [](int) { return "A"; });
     text += "Integer n\nEndObject\nEndInstance\nTemplate Under\n  Object U\n  EndObject\n";
     for (int i = 0; i < depth; ++i)
         text += "EndObject\n";

@@ -173,11 +173,9 @@ TEST_F(Allocate, ParentAndNewObjectAsOneVariable) {
 // deleted: nothing on the way may recurse.
 TEST_F(Allocate, DeepTreesNeedNoRecursion) {
     constexpr int depth = 10000;
-    std::string definition = "Template Deep\n";
-    for (int level = 0; level < depth; ++level)
-        definition += "Object L" + std::to_string(level) + "\n";
-    for (int level = 0; level < depth; ++level)
-        definition += "EndObject\n";
+    const std::string definition =
+        "Template Deep\n" +
+        rp_test::nested_object_lines(depth, [](int level) { return "L" + std::to_string(level); });
     rp_test::write_file(rp_test::scratch_path("deep.def"), definition + "EndTemplate\n");
     rp_test::set_env("RP_INSTANCES_DEEP_DIR", rp_test::scratch_dir().c_str());
     int status = -1;

@@ -46,17 +46,11 @@ TEST(ReadHostile, OneMegabyteLine) {
 
 TEST(ReadHostile, TenThousandNestedObjects) {
     constexpr int depth = 10000;
-    std::string text = "Template Deep\n";
-    for (int i = 0; i < depth; ++i)
-        text += "Object O" + std::to_string(i) + "\nInteger a\n";
-    for (int i = 0; i < depth; ++i)
-        text += "EndObject\n";
-    text += "EndTemplate\nInstance Deep\n";
-    for (int i = 0; i < depth; ++i)
-        text += "Object O" + std::to_string(i) + "\nInteger a\n";
-    for (int i = 0; i < depth; ++i)
-        text += "EndObject\n";
-    text += "EndInstance\n";
+    const auto numbered = [](int level) { return "O" + std::to_string(level); };
+    const std::string text =
+        "Template Deep\n" + rp_test::nested_object_lines(depth, numbered, "Integer a\n") +
+        "EndTemplate\nInstance Deep\n" +
+        rp_test::nested_object_lines(depth, numbered, "Integer a\n") + "EndInstance\n";
     EXPECT_EQ(read_bytes("deep.def", text), 0);
     const rp_instance* deep = rp::find_instance("Deep");
     ASSERT_NE(deep, nullptr);

@@ -21,6 +21,18 @@ std::string read_text(const std::string& path);
 // A file of the source tree's test data (tests/...).
 std::string data_path(std::string_view relative);
 
+// Definition lines of `depth` objects nested in one another, each followed by `inner`
+// lines, then their `depth` EndObject lines. `name(level)` names the object at each level.
+template <class Name>
+std::string nested_object_lines(int depth, Name&& name, std::string_view inner = {}) {
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+        text.append("Object ").append(name(level)).append("\n").append(inner);
+    for (int level = 0; level < depth; ++level)
+        text += "EndObject\n";
+    return text;
+}
+
 // The separator the library puts between the directory and a definition file's name.
 char path_separator();
 
