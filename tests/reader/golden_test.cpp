@@ -107,23 +107,36 @@ TEST(Read, PathIsTheFileAloneWithoutTheVariableAndOneTrailingSeparatorIsDropped)
     EXPECT_EQ(status, 1);
 }
 
-TEST(Read, DefinitionLeftOpenIsReportedAtLine1OfTheNextFile) {
-    const std::string messages = start_library();
-    EXPECT_EQ(read_definitions("left_open.def"), 0);
-    EXPECT_EQ(read_definitions("next_file.def"), 2);
-    rp_close();
-    EXPECT_EQ(messages_with_dir_placeholder(messages),
-              read_text(cases_dir() + "/next_file.messages"));
+// A second file read while the first left a definition open: its messages.
+struct FollowingFileCase {
+    const char* name;
+    const char* why;
+};
+
+void PrintTo(const FollowingFileCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST(Read, LinesBeforeTheFirstHeaderNeverJoinADefinitionOfAnEarlierFile) {
+class ReadAfterLeftOpen : public ::testing::TestWithParam<FollowingFileCase> {};
+
+TEST_P(ReadAfterLeftOpen, MessagesMatchTheExpectedFile) {
+    const FollowingFileCase c = GetParam();
     const std::string messages = start_library();
     EXPECT_EQ(read_definitions("left_open.def"), 0);
-    EXPECT_EQ(read_definitions("starts_inside.def"), 2);
+    EXPECT_EQ(read_definitions(std::string(c.name) + ".def"), 2);
     rp_close();
     EXPECT_EQ(messages_with_dir_placeholder(messages),
-              read_text(cases_dir() + "/starts_inside.messages"));
+              read_text(cases_dir() + "/" + c.name + ".messages"))
+        << c.why;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadAfterLeftOpen,
+    ::testing::Values(FollowingFileCase{"next_file", "the open definition is reported at line 1"},
+                      FollowingFileCase{
+                          "starts_inside",
+                          "lines before the first header never join the earlier definition"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Read, WorksWithoutMessageFile) {
     set_env(defs_variable, cases_dir().c_str());
