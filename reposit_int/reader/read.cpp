@@ -37,6 +37,12 @@ template <class Header> void bind_all(Header* head) noexcept {
     }
 }
 
+// A file that could not be opened or read to its end.
+void report_unreadable(const std::string& path, int& status) noexcept {
+    rp_message(message::cannot_open_definition, 0, path, {}, {});
+    status = 1;
+}
+
 // Every access and instance of the repository, from earlier files and rp_new too.
 void binding_pass() noexcept {
     bind_all(state.instances);
@@ -55,8 +61,7 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
         return;
     const rp::file_handle file(rp::platform::open_text_file(path.c_str()));
     if (!file) {
-        rp::rp_message(rp::message::cannot_open_definition, 0, path, {}, {});
-        *status = 1;
+        rp::report_unreadable(path, *status);
         return;
     }
     rp::reader_state.line_counter = 0;
@@ -64,7 +69,11 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
     rp::line_source lines(file.get());
     for (std::string_view line; lines.next(line);)
         reader.handle_line(line);
-    if (reader.reported())
+    // A file whose read fails is handled as if it had ended there, then reported as one that
+    // could not be read: the lines before the failure stay, and so do their messages.
+    if (lines.failed())
+        rp::report_unreadable(path, *status);
+    else if (reader.reported())
         *status = 2;
     rp::binding_pass();
 }
