@@ -12,10 +12,11 @@ const char* const usage_text =
     "\n"
     "check  reads the definition files in order and prints every diagnostic;\n"
     "       exits 0 when nothing was reported, 1 when a line was reported,\n"
-    "       2 when a file could not be opened.\n"
+    "       2 when a file could not be opened or read.\n"
     "dump   reads the definition files and writes the repository dump to OUT or to\n"
     "       standard output (-t templates, -a accesses, -i instances; all when none\n"
-    "       is given); diagnostics go to standard error.\n"
+    "       is given); diagnostics go to standard error. Exits as check does, and 2\n"
+    "       when the dump could not be created or written in full.\n"
     "\n"
     "  -d DIR  directory of the definition files (default: files as given)\n"
     "  -o OUT  dump file to write\n";
