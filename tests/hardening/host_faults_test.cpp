@@ -51,20 +51,24 @@ std::string dump_text() {
     return read_text(path);
 }
 
+// Messages 2 and 31 differ in their heading and first words; both name the path and ask
+// for another file name.
+std::string cannot_open_message(std::string_view heading, std::string_view what,
+                                std::string_view path) {
+    return std::string(heading) + "     Cannot open " + std::string(what) + " \"" +
+           std::string(path) + "\".\n     Please specify another file name.\n\n";
+}
+
 std::string message_2(std::string_view path) {
-    return " %%% Error while reading data definition.                  (rp_read.2)\n"
-           "     Cannot open data definition file \"" +
-           std::string(path) +
-           "\".\n"
-           "     Please specify another file name.\n\n";
+    return cannot_open_message(
+        " %%% Error while reading data definition.                  (rp_read.2)\n",
+        "data definition file", path);
 }
 
 std::string message_31(std::string_view path) {
-    return " %%% Error while dumping repository.                       (rp_dump.31)\n"
-           "     Cannot open dump file \"" +
-           std::string(path) +
-           "\".\n"
-           "     Please specify another file name.\n\n";
+    return cannot_open_message(
+        " %%% Error while dumping repository.                       (rp_dump.31)\n", "dump file",
+        path);
 }
 
 TEST(HostFaults, UnreadableDefinitionFileGivesMessage2AndStatus1) {
