@@ -6,7 +6,7 @@
 namespace reposit_tool {
 
 // Exit codes: 0 nothing reported, 1 some line reported, 2 a file could not be opened or
-// the dump could not be written.
+// read, or the dump could not be created or written in full.
 int run_check(const options& opts);
 int run_dump(const options& opts);
 
