@@ -10,6 +10,7 @@
  * Every mode ends with CR LF line ends in the message and dump files. Exit status 0 and
  * "all checks passed" when everything holds. */
 #include "reposit_int/reposit_int.h"
+#include "station_sequence.h"
 
 #include <stddef.h>
 
@@ -49,8 +50,6 @@ int memcmp(const void* a, const void* b, size_t size);
 /* The Microsoft toolchain's marker that floating point is in use; the CRT start-up that
  * would define it is not linked. */
 int _fltused = 0;
-
-#define COUNT(array) ((int)(sizeof(array) / sizeof((array)[0])))
 
 static int failures = 0;
 
@@ -168,62 +167,11 @@ static void check_environment(void) {
 
 /* ---- the C sequence --------------------------------------------------------------------- */
 
-/* Walk order of the access Everything: Site (name, id), then each Sensor (gain, channels,
- * samples). */
-static const int ints[] = {42, 1, 2, 3, -7, 2147483647};
-static const int int_counts[] = {3, 2};
-static const double reals[] = {0.5, 1.25, -2.5, 1.0e-300, 6.02e23};
-static const int real_counts[] = {2, 1};
-static const char chars[] = "North site";
-static const int char_counts[] = {10};
-
 static void check_c_sequence(void) {
-    int got_ints[COUNT(ints)], got_int_counts[COUNT(int_counts)];
-    double got_reals[COUNT(reals)];
-    int got_real_counts[COUNT(real_counts)];
-    char got_chars[sizeof chars - 1];
-    int got_char_counts[COUNT(char_counts)];
-    int sizes[6] = {-1, -1, -1, -1, -1, -1};
-    rp_object *root = NULL, *sensor = NULL, *found = NULL;
-    rp_object* sensors[4];
-    int status = -1, n_objects = -1;
-
+    int status = -1;
     rp_initialize("msvc_c.messages", &status);
     check(status == 0, "rp_initialize");
-    rp_read("RP_MSVC_PLATFORM", "station.def", &status);
-    check(status == 0, "rp_read");
-    rp_new("North", "Station", &root, &status);
-    check(status == 0 && root != NULL, "rp_new");
-    for (int i = 0; i < 2; ++i) {
-        rp_allocate("North", "Sensor", &root, &sensor, &status);
-        check(status == 0, "rp_allocate");
-    }
-    rp_putdata("North", "Everything", COUNT(ints), ints, COUNT(int_counts), int_counts,
-               COUNT(reals), reals, COUNT(real_counts), real_counts, (int)sizeof chars - 1, chars,
-               COUNT(char_counts), char_counts, &status);
-    check(status == 0, "rp_putdata");
-    rp_getsize("North", "Everything", &sizes[0], &sizes[1], &sizes[2], &sizes[3], &sizes[4],
-               &sizes[5], &status);
-    check(status == 0 && sizes[0] == COUNT(ints) && sizes[1] == COUNT(int_counts) &&
-              sizes[2] == COUNT(reals) && sizes[3] == COUNT(real_counts) &&
-              sizes[4] == (int)sizeof chars - 1 && sizes[5] == COUNT(char_counts),
-          "rp_getsize");
-    rp_getdata("North", "Everything", COUNT(got_ints), got_ints, COUNT(got_int_counts),
-               got_int_counts, COUNT(got_reals), got_reals, COUNT(got_real_counts), got_real_counts,
-               (int)sizeof got_chars, got_chars, COUNT(got_char_counts), got_char_counts, &status);
-    check(status == 0, "rp_getdata");
-    check(memcmp(got_ints, ints, sizeof ints) == 0, "integers");
-    check(memcmp(got_int_counts, int_counts, sizeof int_counts) == 0, "integer counts");
-    check(memcmp(got_reals, reals, sizeof reals) == 0, "reals, bit for bit");
-    check(memcmp(got_real_counts, real_counts, sizeof real_counts) == 0, "real counts");
-    check(memcmp(got_chars, chars, sizeof got_chars) == 0, "characters");
-    check(memcmp(got_char_counts, char_counts, sizeof char_counts) == 0, "character counts");
-
-    rp_query("North", "Sensor", &root, COUNT(sensors), sensors, &n_objects, &status);
-    check(status == 0 && n_objects == 2 && sensors[1] == sensor && sensors[2] == (rp_object*)-1,
-          "rp_query");
-    rp_find("north", &found, &status);
-    check(status == 0 && found == root, "rp_find");
+    station_sequence("RP_MSVC_PLATFORM", check);
     rp_delete("South", &status);
     check(status == 1, "rp_delete of an unknown instance");
     rp_dump("msvc_c.dump", 1, 1, 1, &status);
@@ -240,14 +188,19 @@ typedef struct {
     char text[16];
 } character16;
 
-static character16 padded(const char* text) {
+/* `length` bytes of `text` (fewer at a 0 byte), blanks after them. */
+static character16 padded_bytes(const char* text, size_t length) {
     character16 variable;
     size_t i = 0;
-    for (; text[i] && i < sizeof variable.text; ++i)
+    for (; i < length && text[i] && i < sizeof variable.text; ++i)
         variable.text[i] = text[i];
     for (; i < sizeof variable.text; ++i)
         variable.text[i] = ' ';
     return variable;
+}
+
+static character16 padded(const char* text) {
+    return padded_bytes(text, sizeof(character16));
 }
 
 /* LEN_TRIM: what a caller passes as the hidden length of TRIM(variable). */
@@ -256,6 +209,66 @@ static unsigned long long trimmed(const character16* variable) {
     while (length > 0 && variable->text[length - 1] == ' ')
         --length;
     return length;
+}
+
+static void widen(const int* from, long long* to, int count) {
+    for (int i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+
+static int same_wide(const long long* wide, const int* narrow, int count) {
+    int same = 1;
+    for (int i = 0; i < count; ++i)
+        same &= wide[i] == narrow[i];
+    return same;
+}
+
+/* The INTEGER(8) and REAL(8) arrays and the CHARACTER*16 of the station's values. */
+typedef struct {
+    long long ints[station_n_ints], int_counts[station_n_int_counts];
+    double reals[station_n_reals];
+    long long real_counts[station_n_real_counts], char_counts[station_n_char_counts];
+    character16 chars;
+} fortran_values;
+
+static void put_and_get_back(const character16* instance, const character16* access) {
+    long long n_ints = station_n_ints, n_int_counts = station_n_int_counts;
+    long long n_reals = station_n_reals, n_real_counts = station_n_real_counts;
+    long long n_chars = station_n_chars, n_char_counts = station_n_char_counts;
+    long long sizes[6] = {-1, -1, -1, -1, -1, -1}, status = -1;
+    fortran_values put, got = {{0}, {0}, {0}, {0}, {0}, padded("")};
+
+    widen(station_ints, put.ints, station_n_ints);
+    put.ints[0] += 1LL << 32; /* only the low 32 bits reach the operation */
+    widen(station_int_counts, put.int_counts, station_n_int_counts);
+    for (int i = 0; i < station_n_reals; ++i)
+        put.reals[i] = station_reals[i];
+    widen(station_real_counts, put.real_counts, station_n_real_counts);
+    widen(station_char_counts, put.char_counts, station_n_char_counts);
+    put.chars = padded_bytes(station_chars, station_n_chars);
+
+    RPPUTD(instance->text, access->text, &n_ints, put.ints, &n_int_counts, put.int_counts, &n_reals,
+           put.reals, &n_real_counts, put.real_counts, &n_chars, put.chars.text, &n_char_counts,
+           put.char_counts, &status, trimmed(instance), trimmed(access), sizeof put.chars.text);
+    check(status == 0, "RPPUTD");
+    RPGETS(instance->text, access->text, &sizes[0], &sizes[1], &sizes[2], &sizes[3], &sizes[4],
+           &sizes[5], &status, trimmed(instance), trimmed(access));
+    check(status == 0 && sizes[0] == n_ints && sizes[1] == n_int_counts && sizes[2] == n_reals &&
+              sizes[3] == n_real_counts && sizes[4] == n_chars && sizes[5] == n_char_counts,
+          "RPGETS");
+    RPGETD(instance->text, access->text, &n_ints, got.ints, &n_int_counts, got.int_counts, &n_reals,
+           got.reals, &n_real_counts, got.real_counts, &n_chars, got.chars.text, &n_char_counts,
+           got.char_counts, &status, trimmed(instance), trimmed(access), sizeof got.chars.text);
+    check(status == 0, "RPGETD");
+    check(same_wide(got.ints, station_ints, station_n_ints), "integers, sign-extended");
+    check(same_wide(got.int_counts, station_int_counts, station_n_int_counts) &&
+              same_wide(got.real_counts, station_real_counts, station_n_real_counts) &&
+              same_wide(got.char_counts, station_char_counts, station_n_char_counts),
+          "counts, sign-extended");
+    check(memcmp(got.reals, station_reals, sizeof got.reals) == 0, "reals, bit for bit");
+    check(memcmp(got.chars.text, station_chars, station_n_chars) == 0 &&
+              got.chars.text[station_n_chars] == ' ',
+          "characters, the rest of the variable as it was");
 }
 
 static void check_fortran_sequence(void) {
@@ -267,24 +280,6 @@ static void check_fortran_sequence(void) {
     long long status = -1, n_objects = -1, capacity = 4, yes = 1;
     rp_object *root = NULL, *sensor = NULL, *found = NULL, *padded_root = NULL;
     rp_object* sensors[4];
-
-    long long n_ints = COUNT(ints), n_int_counts = COUNT(int_counts), n_reals = COUNT(reals);
-    long long n_real_counts = COUNT(real_counts), n_chars = sizeof chars - 1;
-    long long n_char_counts = COUNT(char_counts);
-    long long wide_ints[COUNT(ints)], wide_int_counts[COUNT(int_counts)];
-    long long wide_real_counts[COUNT(real_counts)], wide_char_counts[COUNT(char_counts)];
-    double f_reals[COUNT(reals)];
-    character16 f_chars = padded(chars);
-    for (int i = 0; i < COUNT(ints); ++i)
-        wide_ints[i] = ints[i];
-    wide_ints[0] += 1LL << 32; /* only the low 32 bits reach the operation */
-    for (int i = 0; i < COUNT(int_counts); ++i)
-        wide_int_counts[i] = int_counts[i];
-    for (int i = 0; i < COUNT(reals); ++i)
-        f_reals[i] = reals[i];
-    for (int i = 0; i < COUNT(real_counts); ++i)
-        wide_real_counts[i] = real_counts[i];
-    wide_char_counts[0] = char_counts[0];
 
     RPINIT(messages.text, &status, trimmed(&messages));
     check(status == 0, "RPINIT");
@@ -298,35 +293,7 @@ static void check_fortran_sequence(void) {
                trimmed(&sensor_name));
         check(status == 0, "RPALLO");
     }
-    RPPUTD(instance.text, access.text, &n_ints, wide_ints, &n_int_counts, wide_int_counts, &n_reals,
-           f_reals, &n_real_counts, wide_real_counts, &n_chars, f_chars.text, &n_char_counts,
-           wide_char_counts, &status, trimmed(&instance), trimmed(&access), sizeof f_chars.text);
-    check(status == 0, "RPPUTD");
-
-    long long sizes[6] = {-1, -1, -1, -1, -1, -1};
-    RPGETS(instance.text, access.text, &sizes[0], &sizes[1], &sizes[2], &sizes[3], &sizes[4],
-           &sizes[5], &status, trimmed(&instance), trimmed(&access));
-    check(status == 0 && sizes[0] == n_ints && sizes[1] == n_int_counts && sizes[2] == n_reals &&
-              sizes[3] == n_real_counts && sizes[4] == n_chars && sizes[5] == n_char_counts,
-          "RPGETS");
-
-    for (int i = 0; i < COUNT(ints); ++i)
-        wide_ints[i] = -1;
-    for (int i = 0; i < COUNT(reals); ++i)
-        f_reals[i] = 0;
-    character16 got_chars = padded("");
-    RPGETD(instance.text, access.text, &n_ints, wide_ints, &n_int_counts, wide_int_counts, &n_reals,
-           f_reals, &n_real_counts, wide_real_counts, &n_chars, got_chars.text, &n_char_counts,
-           wide_char_counts, &status, trimmed(&instance), trimmed(&access), sizeof got_chars.text);
-    check(status == 0, "RPGETD");
-    int wide_ok = 1;
-    for (int i = 0; i < COUNT(ints); ++i)
-        wide_ok &= wide_ints[i] == ints[i];
-    check(wide_ok, "integers, sign-extended to INTEGER(8)");
-    check(memcmp(f_reals, reals, sizeof reals) == 0, "reals, bit for bit");
-    check(memcmp(got_chars.text, chars, sizeof chars - 1) == 0 &&
-              got_chars.text[sizeof chars - 1] == ' ',
-          "characters, the rest of the variable as it was");
+    put_and_get_back(&instance, &access);
 
     RPQERY(instance.text, sensor_name.text, &root, &capacity, sensors, &n_objects, &status,
            trimmed(&instance), trimmed(&sensor_name));
