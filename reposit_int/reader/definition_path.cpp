@@ -8,46 +8,9 @@
 #include "core/names.h"
 #include "core/platform.h"
 #include "core/state.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cstdlib>
-#endif
+#include "reader/environment.h"
 
 namespace rp {
-
-namespace {
-
-#ifdef _WIN32
-
-// The process environment itself, not a C runtime's copy of it: a value that the caller
-// sets at run time, through its own C runtime or SetEnvironmentVariable, is seen at once.
-// Unset and empty both give an empty value.
-std::string environment_value(const char* name) {
-    std::string value;
-    DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-    while (needed > value.size() + 1) {
-        value.resize(needed - 1);
-        needed = GetEnvironmentVariableA(name, value.data(), needed);
-        if (needed < value.size() + 1)
-            value.resize(needed);
-    }
-    if (needed == 0)
-        value.clear();
-    return value;
-}
-
-#else
-
-std::string environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-#endif
-
-} // namespace
 
 std::string definition_path(const char* directory_variable, const char* definition_file) {
     const std::string_view file = as_name(definition_file);
