@@ -1,4 +1,4 @@
-// reposit: checks and dumps definition files from the shell.
+// reposit: checks, lists and dumps definition files from the shell.
 #include "commands.h"
 #include "options.h"
 
@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         return 0;
     case command::check:
         return run_check(opts);
+    case command::list:
+        return run_list(opts);
     case command::dump:
         return run_dump(opts);
     }
