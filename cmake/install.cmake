@@ -1,4 +1,4 @@
-# Installation: the library with its SONAME, the header, the Fortran interface module source,
+# Installation: the library with its SONAME, the headers, the Fortran interface module source,
 # the reposit tool, a CMake package and a pkg-config file.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -16,7 +16,7 @@ if(NOT WIN32)
 endif()
 install(TARGETS reposit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
+  ${PROJECT_BINARY_DIR}/generated/reposit_int_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
 if(EXISTS ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90)
   install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90
     DESTINATION ${RP_FORTRAN_MODULE_DESTINATION})

@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+#include "reposit_int_version.h"
+
 /* RP_API marks the exported entry points. Define REPOSIT_INT_STATIC when linking the
  * library's objects directly instead of the shared library. */
 #if defined(REPOSIT_INT_STATIC)

@@ -2,13 +2,11 @@
 #include "commands.h"
 #include "options.h"
 
+#include "reposit_int/reposit_int.h"
+
 #include <iostream>
 #include <string>
 #include <vector>
-
-#ifndef REPOSIT_VERSION
-#define REPOSIT_VERSION "unknown"
-#endif
 
 int main(int argc, char** argv) {
     using namespace reposit_tool;
@@ -25,7 +23,7 @@ int main(int argc, char** argv) {
         std::cout << usage_text;
         return 0;
     case command::version:
-        std::cout << "reposit " << REPOSIT_VERSION << "\n";
+        std::cout << "reposit " << RP_VERSION_STRING << "\n";
         return 0;
     case command::check:
         return run_check(opts);
