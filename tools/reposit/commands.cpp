@@ -141,6 +141,31 @@ int report(const std::string& messages, const reading& r, const options& opts, s
     return result;
 }
 
+// What the dump of the files left: the exit code, and whether the dump was written.
+struct dumped {
+    int result;
+    bool written;
+};
+
+struct dump_selection {
+    bool templates, accesses, instances;
+};
+
+// Reads the files, dumps the selected kinds to `dump_path` and prints the diagnostics on
+// standard error.
+dumped read_and_dump(const options& opts, const std::string& dump_path, dump_selection kinds,
+                     reading& r) {
+    const scratch_file messages("messages");
+    if (!start_library(messages))
+        return {failed, false};
+    read_files(opts, r);
+    int status = 0;
+    rp_dump(dump_path.c_str(), kinds.templates, kinds.accesses, kinds.instances, &status);
+    rp_close();
+    const int result = report(message_text(messages, r), r, opts, std::cerr);
+    return {status == 0 ? result : failed, status == 0};
+}
+
 } // namespace
 
 int run_check(const options& opts) {
@@ -154,39 +179,22 @@ int run_check(const options& opts) {
 }
 
 int run_list(const options& opts) {
-    const scratch_file messages("messages");
     const scratch_file dump("dump");
-    if (!start_library(messages))
-        return failed;
     reading r;
-    read_files(opts, r);
-    int status = 0;
-    rp_dump(dump.path().c_str(), 1, 1, 1, &status);
-    rp_close();
-    int result = report(message_text(messages, r), r, opts, std::cerr);
-    if (status != 0)
-        return failed;
-    std::cout << definition_list(read_text_file(dump.path()), r.outline);
-    return result;
+    const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
+    if (d.written)
+        std::cout << definition_list(read_text_file(dump.path()), r.outline);
+    return d.result;
 }
 
 int run_dump(const options& opts) {
-    const scratch_file messages("messages");
     const scratch_file dump_copy("dump");
-    if (!start_library(messages))
-        return failed;
     reading r;
-    read_files(opts, r);
-    const std::string& dump_path = opts.output ? *opts.output : dump_copy.path();
-    int status = 0;
-    rp_dump(dump_path.c_str(), opts.templates, opts.accesses, opts.instances, &status);
-    rp_close();
-    int result = report(message_text(messages, r), r, opts, std::cerr);
-    if (status != 0)
-        result = failed;
-    if (!opts.output && status == 0)
+    const dumped d = read_and_dump(opts, opts.output ? *opts.output : dump_copy.path(),
+                                   {opts.templates, opts.accesses, opts.instances}, r);
+    if (!opts.output && d.written)
         std::cout << read_text_file(dump_copy.path());
-    return result;
+    return d.result;
 }
 
 } // namespace reposit_tool
