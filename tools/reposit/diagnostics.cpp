@@ -25,6 +25,8 @@ std::string_view tag_of(std::string_view line) {
     if (!(line.starts_with(" %%% ") || line.starts_with("  %% ")) || !line.ends_with(')'))
         return {};
     const std::size_t open = line.rfind('(');
+    if (open == std::string_view::npos)
+        return {};
     const std::string_view tag = line.substr(open + 1, line.size() - open - 2);
     const std::size_t dot = tag.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == tag.size())
@@ -55,6 +57,8 @@ std::optional<cited_line> cited(std::string_view detail) {
         number = number * 10 + (c - '0');
     }
     const std::size_t path_start = digits_end + middle.size();
+    if (path_start + after.size() > detail.size())
+        return std::nullopt;
     return cited_line{number, detail.substr(path_start, detail.size() - after.size() - path_start)};
 }
 
