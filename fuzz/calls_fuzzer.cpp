@@ -162,24 +162,24 @@ const std::array<const char*, 9> access_names{"Everything", "everything", "Reord
 
 // Capacities and counts: the edge values, and small ones for which the harness has arrays.
 const std::array<int, 12> edge_counts{INT_MIN, -2, -1, 0, 0, 1, 2, 3, 4, 7, 16, 40};
-// Whether the process runs on AddressSanitizer's heap, which refuses the large blocks that
-// __asan_default_options below sets it to refuse.
-constexpr bool on_sanitizer_heap() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-    return __has_feature(address_sanitizer);
-#else
-    return false;
-#endif
+
+// Whether the heap refuses a block above the limit that __asan_default_options below sets:
+// true on the sanitizer's heap once those options reached it, false on any other heap.
+bool heap_refuses_large_blocks() {
+    void* volatile block = std::malloc(std::size_t{512} << 20); // volatile: kept as written
+    std::free(block);
+    return block == nullptr;
 }
 
 // Count entries (lengths of Strings and arrays) are values, not capacities, so they may be
-// anything. On the sanitizer's heap the largest asks for more memory than the heap gives; on
-// any other heap (the replay builds) a buffer that large would really be filled, so there it
-// asks for a large block that the heap gives.
-const std::array<int, 12> count_entries{
-    INT_MIN, -1, 0, 0, 1, 1, 2, 3, 5, 17, 1000, on_sanitizer_heap() ? INT_MAX : 1 << 20};
+// anything. Where the heap refuses large blocks, the largest asks for more memory than the
+// heap gives; on any other heap a buffer that large would really be filled, so there it asks
+// for a large block that the heap gives.
+const std::array<int, 12>& count_entries() {
+    static const int largest = heap_refuses_large_blocks() ? INT_MAX : 1 << 20;
+    static const std::array<int, 12> entries{INT_MIN, -1, 0, 0, 1, 1, 2, 3, 5, 17, 1000, largest};
+    return entries;
+}
 
 constexpr int slot_count = 16;
 
@@ -397,7 +397,9 @@ class call_sequence {
     template <class Element> std::vector<Element> array_of(int n) {
         return std::vector<Element>(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
-    int count_entry() { return input_.boolean() ? input_.integer_in(-1, 40) : pick(count_entries); }
+    int count_entry() {
+        return input_.boolean() ? input_.integer_in(-1, 40) : pick(count_entries());
+    }
     double real() {
         const auto bits = input_.integer<std::uint64_t>();
         double value;
