@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int status = 0;
     if (argc != 3) {
         fprintf(stderr, "usage: consumer DEFINITION_FILE DUMP_FILE\n");
