@@ -18,10 +18,8 @@ install(TARGETS reposit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/reposit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.h
   ${PROJECT_BINARY_DIR}/generated/reposit_int_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
-if(EXISTS ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90)
-  install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90
-    DESTINATION ${RP_FORTRAN_MODULE_DESTINATION})
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90
+  DESTINATION ${RP_FORTRAN_MODULE_DESTINATION})
 
 install(EXPORT reposit_intTargets NAMESPACE reposit_int:: DESTINATION ${RP_PACKAGE_DESTINATION})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/reposit_intConfig.cmake.in

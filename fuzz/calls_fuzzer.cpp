@@ -2,6 +2,7 @@
 // Fortran entry points over a few names and over handles that are live, stale, of another
 // instance, forged or made up. The repository is checked after every call; at the end of each
 // input the harness deletes the instances it made and the heap must be back where it was.
+#include "fuzzed_input.h"
 #include "session.h"
 
 #include "core/heap.h"
@@ -9,8 +10,6 @@
 #include "core/records.h"
 #include "core/state.h"
 #include "reposit_int/reposit_int.h"
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <climits>
@@ -163,15 +162,33 @@ const std::array<const char*, 9> access_names{"Everything", "everything", "Reord
 
 // Capacities and counts: the edge values, and small ones for which the harness has arrays.
 const std::array<int, 12> edge_counts{INT_MIN, -2, -1, 0, 0, 1, 2, 3, 4, 7, 16, 40};
+
+// Whether the heap refuses a block above the limit that __asan_default_options below sets:
+// true on the sanitizer's heap once those options reached it, false on any other heap.
+bool heap_refuses_large_blocks() {
+    void* volatile block = std::malloc(std::size_t{512} << 20); // volatile: kept as written
+    std::free(block);
+    return block == nullptr;
+}
+
 // Count entries (lengths of Strings and arrays) are values, not capacities, so they may be
-// anything; the largest ask for more memory than the heap gives.
-const std::array<int, 12> count_entries{INT_MIN, -1, 0, 0, 1, 1, 2, 3, 5, 17, 1000, INT_MAX};
+// anything. Where the heap refuses large blocks, the largest asks for more memory than the
+// heap gives; on any other heap a buffer that large would really be filled, so there it asks
+// for a large block that the heap gives.
+const std::array<int, 12>& count_entries() {
+    static const int largest = heap_refuses_large_blocks() ? INT_MAX : 1 << 20;
+    static const std::array<int, 12> entries{INT_MIN, -1, 0, 0, 1, 1, 2, 3, 5, 17, 1000, largest};
+    return entries;
+}
 
 constexpr int slot_count = 16;
 
+// Each choice is taken from the input in a statement of its own, never two among the
+// arguments of one call: compilers order those differently, and an input must decode alike
+// in every build that replays it.
 class call_sequence {
   public:
-    explicit call_sequence(FuzzedDataProvider& input) : input_(input) {}
+    explicit call_sequence(rp_fuzz::fuzzed_input& input) : input_(input) {}
 
     void run() {
         for (int calls = 0; calls < 64 && input_.remaining_bytes() > 0; ++calls) {
@@ -182,19 +199,19 @@ class call_sequence {
 
   private:
     template <class Table> auto pick(const Table& table) {
-        return table[input_.ConsumeIntegralInRange<std::size_t>(0, table.size() - 1)];
+        return table[input_.integer_in<std::size_t>(0, table.size() - 1)];
     }
     const char* any_instance() {
-        return input_.ConsumeBool() ? pick(instance_names) : pick(read_only_instances);
+        return input_.boolean() ? pick(instance_names) : pick(read_only_instances);
     }
-    int count() { return edge_counts[input_.ConsumeIntegralInRange<std::size_t>(0, 11)]; }
-    rp_object*& slot() { return slots_[input_.ConsumeIntegralInRange(0, slot_count - 1)]; }
+    int count() { return edge_counts[input_.integer_in<std::size_t>(0, 11)]; }
+    rp_object*& slot() { return slots_[input_.integer_in(0, slot_count - 1)]; }
 
     // A handle as a caller might hand it over: one the library gave out (perhaps of another
     // instance, perhaps stale after a delete), null, a forged record that carries the tag, an
     // object of a template or of a read-only instance, or any value at all.
     rp_object* handle() {
-        switch (input_.ConsumeIntegralInRange(0, 9)) {
+        switch (input_.integer_in(0, 9)) {
         case 0:
             return nullptr;
         case 1:
@@ -204,7 +221,7 @@ class call_sequence {
         case 3:
             return filed_object();
         case 4:
-            return reinterpret_cast<rp_object*>(input_.ConsumeIntegral<std::uintptr_t>());
+            return reinterpret_cast<rp_object*>(input_.integer<std::uintptr_t>());
         default:
             return slot();
         }
@@ -218,15 +235,15 @@ class call_sequence {
     }
     rp_object* template_object() {
         rp_object* root = rp::find_template("T")->root;
-        return input_.ConsumeBool() ? root : root->first_child;
+        return input_.boolean() ? root : root->first_child;
     }
     rp_object* filed_object() {
         rp_object* root = rp::find_instance("Filed")->root;
-        return input_.ConsumeBool() ? root : root->first_child;
+        return input_.boolean() ? root : root->first_child;
     }
 
     const char* call() {
-        switch (input_.ConsumeIntegralInRange(0, 16)) {
+        switch (input_.integer_in(0, 16)) {
         case 0:
             return call_new();
         case 1:
@@ -259,9 +276,9 @@ class call_sequence {
     };
     fortran_text text(const char* name) {
         std::string value = name ? name : "";
-        switch (input_.ConsumeIntegralInRange(0, 3)) {
+        switch (input_.integer_in(0, 3)) {
         case 0:
-            value.append(static_cast<std::size_t>(input_.ConsumeIntegralInRange(1, 8)), ' ');
+            value.append(static_cast<std::size_t>(input_.integer_in(1, 8)), ' ');
             break;
         case 1:
             value.append(1, '\0').append("tail");
@@ -277,13 +294,13 @@ class call_sequence {
     std::vector<std::int64_t> wide_array(std::int64_t n, bool count_entries_inside) {
         std::vector<std::int64_t> a(n > 0 ? static_cast<std::size_t>(n) : 0);
         for (std::int64_t& v : a)
-            v = count_entries_inside ? count_entry() : input_.ConsumeIntegral<std::int64_t>();
+            v = count_entries_inside ? count_entry() : input_.integer<std::int64_t>();
         return a;
     }
 
     const char* call_fortran() {
         std::int64_t status = -1;
-        switch (input_.ConsumeIntegralInRange(0, 7)) {
+        switch (input_.integer_in(0, 7)) {
         case 0: {
             const fortran_text instance = text(pick(instance_names));
             const fortran_text templ = text(pick(template_names));
@@ -334,7 +351,7 @@ class call_sequence {
         }
         case 5:
         case 6:
-            return fortran_transfer(input_.ConsumeBool());
+            return fortran_transfer(input_.boolean());
         default: {
             const fortran_text instance = text(any_instance());
             const fortran_text access = text(pick(access_names));
@@ -364,7 +381,7 @@ class call_sequence {
         std::vector<double> reals(n_reals > 0 ? static_cast<std::size_t>(n_reals) : 0);
         for (double& v : reals)
             v = real();
-        fortran_text chars = text(input_.ConsumeBool() ? "characters" : "");
+        fortran_text chars = text(input_.boolean() ? "characters" : "");
         std::int64_t status = -1;
         (storing ? RPPUTD : RPGETD)(instance.get(), access.get(), &n_ints, ints.data(),
                                     &n_int_counts, int_counts.data(), &n_reals, reals.data(),
@@ -381,10 +398,10 @@ class call_sequence {
         return std::vector<Element>(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     int count_entry() {
-        return input_.ConsumeBool() ? input_.ConsumeIntegralInRange(-1, 40) : pick(count_entries);
+        return input_.boolean() ? input_.integer_in(-1, 40) : pick(count_entries());
     }
     double real() {
-        const auto bits = input_.ConsumeIntegral<std::uint64_t>();
+        const auto bits = input_.integer<std::uint64_t>();
         double value;
         std::memcpy(&value, &bits, sizeof value);
         return value; // any bit pattern: NaN, infinities, denormals
@@ -407,11 +424,11 @@ class call_sequence {
         a.chars = array_of<char>(a.n_chars);
         a.char_counts = array_of<int>(a.n_char_counts);
         for (int& v : a.ints)
-            v = input_.ConsumeIntegral<int>();
+            v = input_.integer<int>();
         for (double& v : a.reals)
             v = real();
         for (char& v : a.chars)
-            v = input_.ConsumeIntegral<char>();
+            v = input_.integer<char>();
         for (auto* counts : {&a.int_counts, &a.real_counts, &a.char_counts})
             for (int& v : *counts)
                 v = count_entry();
@@ -420,22 +437,24 @@ class call_sequence {
 
     const char* call_putdata() {
         transfer_arrays a = arrays();
+        const char* instance = pick(instance_names);
+        const char* access = pick(access_names);
         int status = -1;
-        rp_putdata(pick(instance_names), pick(access_names), a.n_ints, a.ints.data(),
-                   a.n_int_counts, a.int_counts.data(), a.n_reals, a.reals.data(), a.n_real_counts,
-                   a.real_counts.data(), a.n_chars, a.chars.data(), a.n_char_counts,
-                   a.char_counts.data(), &status);
+        rp_putdata(instance, access, a.n_ints, a.ints.data(), a.n_int_counts, a.int_counts.data(),
+                   a.n_reals, a.reals.data(), a.n_real_counts, a.real_counts.data(), a.n_chars,
+                   a.chars.data(), a.n_char_counts, a.char_counts.data(), &status);
         rp_fuzz::require(status >= 0 && status <= 3, "rp_putdata status");
         return "rp_putdata";
     }
 
     const char* call_getdata() {
         transfer_arrays a = arrays();
+        const char* instance = any_instance();
+        const char* access = pick(access_names);
         int status = -1;
-        rp_getdata(any_instance(), pick(access_names), a.n_ints, a.ints.data(), a.n_int_counts,
-                   a.int_counts.data(), a.n_reals, a.reals.data(), a.n_real_counts,
-                   a.real_counts.data(), a.n_chars, a.chars.data(), a.n_char_counts,
-                   a.char_counts.data(), &status);
+        rp_getdata(instance, access, a.n_ints, a.ints.data(), a.n_int_counts, a.int_counts.data(),
+                   a.n_reals, a.reals.data(), a.n_real_counts, a.real_counts.data(), a.n_chars,
+                   a.chars.data(), a.n_char_counts, a.char_counts.data(), &status);
         rp_fuzz::require(status >= 0 && status <= 3, "rp_getdata status");
         if (a.n_ints <= 0 && a.n_reals <= 0 && a.n_chars <= 0)
             return "rp_getdata"; // asked for no values, it writes nothing at all
@@ -455,7 +474,7 @@ class call_sequence {
         rp_fuzz::require(status >= 0 && status <= 3, "rp_getsize status");
         for (const int v : n)
             rp_fuzz::require(v >= 0 && (status == 0 || v == 0), "rp_getsize count");
-        if (status != 0 || !input_.ConsumeBool())
+        if (status != 0 || !input_.boolean())
             return "rp_getsize";
         std::vector<int> ints(n[0]), int_counts(n[1]), real_counts(n[3]), char_counts(n[5]);
         std::vector<double> reals(n[2]);
@@ -494,7 +513,7 @@ class call_sequence {
 
     const char* call_allocate() {
         rp_object* parent = handle();
-        const bool same_variable = input_.ConsumeBool();
+        const bool same_variable = input_.boolean();
         rp_object* const before = same_variable ? parent : handle();
         rp_object* new_object = before;
         int status = -1;
@@ -520,10 +539,12 @@ class call_sequence {
         rp_object* parent = handle();
         const int capacity = count();
         std::vector<rp_object*> objects(capacity > 0 ? static_cast<std::size_t>(capacity) : 0);
+        const char* instance = any_instance();
+        const char* kind = pick(kind_names);
+        rp_object** const parent_argument = input_.boolean() ? &parent : nullptr;
         int n_objects = -1;
         int status = -1;
-        rp_query(any_instance(), pick(kind_names), input_.ConsumeBool() ? &parent : nullptr,
-                 capacity, objects.data(), &n_objects, &status);
+        rp_query(instance, kind, parent_argument, capacity, objects.data(), &n_objects, &status);
         rp_fuzz::require(status >= 0 && status <= 6, "rp_query status");
         rp_fuzz::require(n_objects >= 0 && n_objects <= std::max(capacity, 0),
                          "rp_query n_objects out of range");
@@ -533,14 +554,16 @@ class call_sequence {
     }
 
     const char* call_dump() {
+        const bool templates = input_.boolean();
+        const bool accesses = input_.boolean();
+        const bool instances = input_.boolean();
         int status = -1;
-        rp_dump("/dev/null", input_.ConsumeBool(), input_.ConsumeBool(), input_.ConsumeBool(),
-                &status);
+        rp_dump(rp_fuzz::null_device, templates, accesses, instances, &status);
         rp_fuzz::require(status == 0, "rp_dump status");
         return "rp_dump";
     }
 
-    FuzzedDataProvider& input_;
+    rp_fuzz::fuzzed_input& input_;
     std::array<rp_object*, slot_count> slots_{};
 };
 
@@ -602,7 +625,7 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     start();
-    FuzzedDataProvider input(data, size);
+    rp_fuzz::fuzzed_input input(data, size);
     call_sequence(input).run();
     delete_made_instances();
     rp_fuzz::require_consistent("deleting the instances of the input");

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.remove_prefix(marker + file_marker.size());
     }
     int status = -1;
-    rp_dump("/dev/null", 1, 1, 1, &status);
+    rp_dump(rp_fuzz::null_device, 1, 1, 1, &status);
     rp_fuzz::require(status == 0, "rp_dump failed");
     rp_fuzz::require_consistent("rp_dump");
     empty_repository();

@@ -4,11 +4,14 @@
 
 #include "core/consistency.h"
 #include "reposit_int/reposit_int.h"
+#include "support/files.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <system_error>
 
 namespace rp_fuzz {
 
@@ -24,6 +27,22 @@ void remove_scratch() {
     std::filesystem::remove_all(scratch(), ignored);
 }
 
+// A new directory of its own under the system's temporary directory.
+std::filesystem::path make_scratch() {
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    require(!error, "no temporary directory");
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            temporary / ("rp_fuzz_" + std::to_string(entropy()));
+        if (std::filesystem::create_directory(candidate, error))
+            return candidate;
+    }
+    require(false, "no scratch directory");
+    return {};
+}
+
 } // namespace
 
 void start_session() {
@@ -31,13 +50,11 @@ void start_session() {
     if (started)
         return;
     started = true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "rp_fuzz_XXXXXX").string();
-    require(mkdtemp(pattern.data()) != nullptr, "no scratch directory");
-    scratch() = pattern;
+    scratch() = make_scratch();
     std::atexit(remove_scratch);
-    setenv(directory_variable, pattern.c_str(), 1);
+    rp_test::set_env(directory_variable, scratch().string().c_str());
     int status = -1;
-    rp_initialize("/dev/null", &status);
+    rp_initialize(null_device, &status);
     require(status == 0, "rp_initialize failed");
 }
 

@@ -11,6 +11,13 @@ namespace rp_fuzz {
 // The environment variable that names the scratch directory to rp_read.
 inline constexpr const char* directory_variable = "RP_FUZZ_DEFS";
 
+// The file that discards what is written to it, for the message file and the dumps.
+#ifdef _WIN32
+inline constexpr const char* null_device = "NUL";
+#else
+inline constexpr const char* null_device = "/dev/null";
+#endif
+
 // Creates the scratch directory once per process, sets the directory variable and starts
 // the library with a message file that discards what it is given, so every message is
 // still formatted and written.

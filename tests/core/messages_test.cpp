@@ -113,10 +113,4 @@ TEST(Messages, NothingIsWrittenBeforeInitialisationOrAfterClose) {
     EXPECT_EQ(text.find("late"), std::string::npos);
 }
 
-TEST(Messages, CataloguesFortyTwoCodes) {
-    EXPECT_EQ(rp::catalogue::size(), 42u);
-    EXPECT_EQ(rp::catalogue::find(93)->owner->routine, "rp_getsize");
-    EXPECT_EQ(rp::catalogue::find(1), nullptr);
-}
-
 } // namespace

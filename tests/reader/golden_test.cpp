@@ -1,4 +1,4 @@
-// Definition files read end to end: expected statuses and message files, byte for byte.
+// Definition files read end to end: expected statuses, message files and dumps, byte for byte.
 #include "reading.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +24,12 @@ TEST_P(ReadGolden, MessagesAndDumpMatchTheExpectedFiles) {
     const std::string messages = start_library();
     EXPECT_EQ(read_definitions(std::string(c.name) + ".def"), c.status);
     const std::string expected_dump = cases_dir() + "/" + c.name + ".dump";
-    if (file_exists(expected_dump)) {
-        const std::string dump = scratch_path("dump.txt");
-        int status = -1;
-        rp_dump(dump.c_str(), 1, 1, 1, &status);
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(read_text(dump), read_text(expected_dump));
-    }
+    ASSERT_TRUE(file_exists(expected_dump)) << "every case has its expected dump";
+    const std::string dump = scratch_path("dump.txt");
+    int status = -1;
+    rp_dump(dump.c_str(), 1, 1, 1, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_text(dump), read_text(expected_dump));
     rp_close();
     EXPECT_EQ(messages_with_dir_placeholder(messages),
               read_text(cases_dir() + "/" + c.name + ".messages"));

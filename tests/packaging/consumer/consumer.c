@@ -7,7 +7,7 @@
 #error "the installed header lacks the version macros"
 #endif
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int status = 0;
     if (argc != 3) {
         fprintf(stderr, "usage: consumer DEFINITION_FILE DUMP_FILE\n");
