@@ -1,5 +1,6 @@
-// reposit: checks and dumps definition files from the shell.
+// reposit: checks and dumps definition files, and reads dumps, from the shell.
 #include "commands.h"
+#include "dump_commands.h"
 #include "options.h"
 
 #include <iostream>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     const options& opts = *result.parsed;
     switch (opts.what) {
     case command::help:
-        std::cout << usage_text;
+        std::cout << usage_text << dump_file_usage_text;
         return 0;
     case command::version:
         std::cout << "reposit " << REPOSIT_VERSION << "\n";
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
         return run_check(opts);
     case command::dump:
         return run_dump(opts);
+    case command::json:
+    case command::diff:
+    case command::view:
+        return run_dump_file_command(opts);
     }
     return 2;
 }

@@ -3,11 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reposit_tool {
 
-enum class command { check, dump, help, version };
+enum class command { check, dump, json, diff, view, help, version };
 
 struct options {
     command what = command::help;
@@ -16,6 +17,7 @@ struct options {
     bool accesses = false;                // -a
     bool instances = false;               // -i
     std::optional<std::string> output;    // -o OUT; unset: standard output
+    bool json_differences = false;        // diff --format=json
     std::vector<std::string> files;
 };
 
@@ -27,5 +29,10 @@ struct parse_result {
 parse_result parse_options(const std::vector<std::string>& arguments);
 
 extern const char* const usage_text;
+
+// The commands that read dump files: json, diff and view (dump_options.cpp).
+bool is_dump_file_command(std::string_view name);
+parse_result parse_dump_file_options(const std::vector<std::string>& arguments);
+extern const char* const dump_file_usage_text;
 
 } // namespace reposit_tool

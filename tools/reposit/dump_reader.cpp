@@ -1,0 +1,376 @@
+// Reads a dump file, as the library writes it on any platform, into a dump_model.
+#include "dump_reader.h"
+
+#include "dump_layout.h"
+#include "number_text.h"
+
+#include <string>
+
+namespace reposit_tool {
+
+namespace {
+
+using namespace std::string_literals;
+
+bool all_spaces(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view trim_right(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+std::string_view trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : trim_right(text.substr(first));
+}
+
+std::size_t indent_of(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string_view::npos ? line.size() : first;
+}
+
+std::string position_mark(std::uint32_t position) {
+    return "(" + std::to_string(position) + ")";
+}
+
+// The lines of the text with their numbers. The file's first line end (a dump always starts
+// with an empty line) tells whether lines end in LF or in CR LF.
+class line_cursor {
+  public:
+    explicit line_cursor(std::string_view text)
+        : text_(text), ends_(text.starts_with("\r\n") ? line_end::crlf : line_end::lf) {
+        cut();
+    }
+    line_end ends() const { return ends_; }
+    bool done() const { return start_ >= text_.size(); }
+    std::string_view line() const { return line_; }
+    std::size_t number() const { return number_; }
+    // A bare LF inside a line of a CR LF file.
+    bool broken() const { return ends_ == line_end::crlf && line_.find('\n') != line_.npos; }
+    void next() {
+        start_ = next_;
+        ++number_;
+        cut();
+    }
+
+  private:
+    void cut() {
+        if (done()) {
+            line_ = {};
+            return;
+        }
+        const std::string_view end = ends_ == line_end::crlf ? "\r\n" : "\n";
+        const std::size_t at = text_.find(end, start_);
+        const std::size_t stop = at == text_.npos ? text_.size() : at;
+        line_ = text_.substr(start_, stop - start_);
+        next_ = at == text_.npos ? text_.size() : at + end.size();
+    }
+
+    std::string_view text_;
+    line_end ends_;
+    std::size_t start_ = 0, next_ = 0, number_ = 1;
+    std::string_view line_;
+};
+
+class dump_parser {
+  public:
+    dump_parser(std::string_view text, dump_model& model) : lines_(text), model_(model) {
+        model_.ends = lines_.ends();
+    }
+
+    std::optional<read_failure> run() {
+        if (!read_all())
+            return failure_;
+        link_objects(model_);
+        return std::nullopt;
+    }
+
+  private:
+    bool fail(std::string message) {
+        failure_ = read_failure{lines_.number(), std::move(message)};
+        return false;
+    }
+
+    // The current line, or a failure at the end of the text.
+    bool need_line(std::string_view& line, std::string_view what) {
+        if (lines_.done())
+            return fail("the dump ends where " + std::string(what) + " should follow");
+        if (lines_.broken())
+            return fail("a line feed without a carriage return in a file of CR LF line ends");
+        line = lines_.line();
+        return true;
+    }
+
+    bool expect_empty(std::string_view what) {
+        std::string_view line;
+        if (!need_line(line, "an empty line"))
+            return false;
+        if (!line.empty())
+            return fail("expected an empty line " + std::string(what));
+        lines_.next();
+        return true;
+    }
+
+    bool read_figure(std::string_view text, std::int32_t& figure) {
+        return parse_int32(text, figure) || fail("expected a whole number after '='");
+    }
+
+    bool read_all() {
+        if (lines_.done())
+            return fail("the file is empty, not a dump");
+        for (;;) {
+            if (!expect_empty("before a definition or the total line"))
+                return false;
+            std::string_view line;
+            if (!need_line(line, "a definition or the total line"))
+                return false;
+            if (line.starts_with(layout::total_prefix))
+                return read_total(line);
+            if (!read_definition(line))
+                return false;
+        }
+    }
+
+    bool read_total(std::string_view line) {
+        if (!read_figure(line.substr(layout::total_prefix.size()), model_.total))
+            return false;
+        lines_.next();
+        return lines_.done() || fail("text after the total line");
+    }
+
+    bool read_definition(std::string_view line) {
+        const std::size_t space = line.find(' ');
+        definition_kind kind;
+        if (space == line.npos || !kind_of_word(line.substr(0, space), kind))
+            return fail("expected a Template, Access or Instance line, or the total line");
+        dump_definition definition{kind, model_.keep(line.substr(space + 1)), 0,
+                                   static_cast<std::uint32_t>(model_.objects.size()), 0};
+        lines_.next();
+        const std::string end = layout::end_line(kind);
+        if (!need_line(line, end + " or the root object"))
+            return false;
+        if (line != end && !read_tree(kind == definition_kind::instance))
+            return false;
+        if (!need_line(line, end) || line != end)
+            return fail("expected " + end);
+        lines_.next();
+        if (!expect_empty("before the memory line") || !need_line(line, "the memory line"))
+            return false;
+        const std::string prefix = layout::memory_line_prefix(kind, definition.name);
+        if (!line.starts_with(prefix))
+            return fail("expected '" + prefix + "' and the figure");
+        if (!read_figure(line.substr(prefix.size()), definition.memory))
+            return false;
+        lines_.next();
+        definition.object_count =
+            static_cast<std::uint32_t>(model_.objects.size()) - definition.first_object;
+        model_.definitions.push_back(definition);
+        return true;
+    }
+
+    static bool is_object_line(std::string_view line, std::size_t depth) {
+        return indent_of(line) == depth + 1 &&
+               line.substr(depth + 1).starts_with(layout::object_word);
+    }
+    static bool is_closing_line(std::string_view line, std::size_t depth) {
+        return indent_of(line) == depth + 1 && line.substr(depth + 1) == layout::closing_word;
+    }
+
+    // Preorder without recursion: each object line, then either a child one level deeper, or
+    // closing lines that climb until a sibling follows or the root is closed.
+    bool read_tree(bool with_values) {
+        std::size_t depth = 0;
+        std::string_view line;
+        if (!read_object(0, with_values))
+            return false;
+        for (;;) {
+            if (!need_line(line, "an object or EndObject"))
+                return false;
+            if (is_object_line(line, depth + 1)) {
+                if (!read_object(++depth, with_values))
+                    return false;
+                continue;
+            }
+            for (;;) {
+                if (!is_closing_line(line, depth))
+                    return fail("expected an attribute, an object or EndObject indented by " +
+                                std::to_string(depth + 1));
+                lines_.next();
+                if (depth == 0)
+                    return true;
+                if (!need_line(line, "an object or EndObject"))
+                    return false;
+                if (is_object_line(line, depth)) {
+                    if (!read_object(depth, with_values))
+                        return false;
+                    break;
+                }
+                --depth;
+            }
+        }
+    }
+
+    bool read_object(std::size_t depth, bool with_values) {
+        std::string_view line;
+        if (!need_line(line, "an object line") || !is_object_line(line, depth))
+            return fail("expected an object line indented by " + std::to_string(depth + 1));
+        const std::string_view name = line.substr(depth + 1 + layout::object_word.size());
+        dump_object object{model_.keep(name), static_cast<std::uint32_t>(depth),
+                           static_cast<std::uint32_t>(model_.attributes.size()), 0};
+        lines_.next();
+        while (need_line(line, "an attribute, an object or EndObject") &&
+               attribute_type(line, depth)) {
+            if (!read_attribute(line, depth, with_values))
+                return false;
+        }
+        if (failure_)
+            return false;
+        object.attribute_count =
+            static_cast<std::uint32_t>(model_.attributes.size()) - object.first_attribute;
+        model_.objects.push_back(object);
+        return true;
+    }
+
+    // The type of an attribute line of an object at `depth`, or nothing.
+    static std::optional<value_type> attribute_type(std::string_view line, std::size_t depth) {
+        if (indent_of(line) != depth + 2)
+            return std::nullopt;
+        const std::string_view rest = line.substr(depth + 2);
+        const std::size_t space = rest.find(' ');
+        value_type type;
+        if (space == rest.npos || !type_of_word(rest.substr(0, space), type))
+            return std::nullopt;
+        return type;
+    }
+
+    bool read_attribute(std::string_view line, std::size_t depth, bool with_values) {
+        const value_type type = *attribute_type(line, depth);
+        const std::size_t name_start = depth + 2 + type_word(type).size() + 1;
+        const std::size_t name_end = std::min(line.find(' ', name_start), line.size());
+        const std::string_view name = line.substr(name_start, name_end - name_start);
+        dump_attribute attribute{model_.keep(name), type, value_state::present, 0, 0, 0};
+        if (!with_values) {
+            if (!all_spaces(line.substr(name_end)))
+                return fail("expected nothing after the attribute name");
+            lines_.next();
+            model_.attributes.push_back(attribute);
+            return true;
+        }
+        const std::size_t column = layout::value_column(type, depth, name.size());
+        if (line.size() < column || !all_spaces(line.substr(name_end, column - name_end)))
+            return fail("expected the value in column " + std::to_string(column + 1));
+        const std::string_view value = line.substr(column);
+        const bool read =
+            has_elements(type) ? read_elements(attribute, value) : read_scalar(attribute, value);
+        if (read)
+            model_.attributes.push_back(attribute);
+        return read;
+    }
+
+    bool read_scalar(dump_attribute& attribute, std::string_view value) {
+        const std::string_view text = trim(value);
+        if (text == layout::missing_word) {
+            attribute.state = value_state::missing;
+        } else if (attribute.type == value_type::real) {
+            if (!parse_real(text, attribute.scalar))
+                return fail("expected a real number or Missing");
+        } else {
+            std::int32_t number;
+            if (value.starts_with(' ') || !parse_int32(text, number))
+                return fail("expected a whole number or Missing");
+            attribute.scalar = number;
+        }
+        lines_.next();
+        return true;
+    }
+
+    std::size_t pool_size(value_type type) const {
+        return type == value_type::string     ? model_.bytes.size()
+               : type == value_type::intarray ? model_.integers.size()
+                                              : model_.reals.size();
+    }
+
+    // Element lines from `first` (the rest of the attribute's line) until the empty line.
+    bool read_elements(dump_attribute& attribute, std::string_view first) {
+        if (trim_right(first) == layout::null_word) {
+            attribute.state = value_state::null;
+            lines_.next();
+            return true;
+        }
+        attribute.first = static_cast<std::uint32_t>(pool_size(attribute.type));
+        std::string_view text = first, line;
+        for (std::uint32_t position = 1;; ++position) {
+            if (!read_element(attribute.type, text, position))
+                return false;
+            lines_.next();
+            if (!need_line(line, "an element or an empty line"))
+                return false;
+            if (line.empty())
+                break;
+            if (line.size() < layout::continuation_width ||
+                !all_spaces(line.substr(0, layout::continuation_width)))
+                return fail("expected element " + position_mark(position + 1) +
+                            " in column 64, or an empty line");
+            text = line.substr(layout::continuation_width);
+        }
+        lines_.next();
+        attribute.count = static_cast<std::uint32_t>(pool_size(attribute.type)) - attribute.first;
+        return true;
+    }
+
+    bool read_element(value_type type, std::string_view text, std::uint32_t position) {
+        const std::string mark = position_mark(position);
+        if (type == value_type::string && text.empty())
+            return read_line_feed(mark);
+        if (!text.ends_with(mark))
+            return fail("expected " + mark + " at the end of the element line");
+        const std::string_view body = text.substr(0, text.size() - mark.size());
+        const bool missing = trim(body) == layout::missing_word;
+        if (type == value_type::string) {
+            if (missing)
+                model_.bytes += '\0';
+            else if (body.size() >= 2 && all_spaces(body.substr(1)))
+                model_.bytes += body.front();
+            else
+                return fail("expected one character before " + mark);
+        } else if (type == value_type::intarray) {
+            std::int32_t number = missing_int;
+            if (!missing && (body.starts_with(' ') || !parse_int32(trim(body), number)))
+                return fail("expected a whole number or Missing before " + mark);
+            model_.integers.push_back(number);
+        } else {
+            real_element element{0, missing};
+            if (!missing && !parse_real(trim(body), element.value))
+                return fail("expected a real number or Missing before " + mark);
+            model_.reals.push_back(element);
+        }
+        return true;
+    }
+
+    // A String element that is a line feed ends its line at once; the padding and position
+    // stand alone on the next one.
+    bool read_line_feed(const std::string& mark) {
+        lines_.next();
+        std::string_view line;
+        if (!need_line(line, "the rest of a line feed element"))
+            return false;
+        if (line != std::string(11, ' ') + mark)
+            return fail("expected the rest of a line feed element, " + mark);
+        model_.bytes += '\n';
+        return true;
+    }
+
+    line_cursor lines_;
+    dump_model& model_;
+    std::optional<read_failure> failure_;
+};
+
+} // namespace
+
+std::optional<read_failure> read_dump(std::string_view text, dump_model& model) {
+    return dump_parser(text, model).run();
+}
+
+} // namespace reposit_tool
