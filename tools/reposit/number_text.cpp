@@ -4,6 +4,7 @@
 #include "dump/numbers.h"
 
 #include <charconv>
+#include <limits>
 
 namespace reposit_tool {
 
@@ -24,8 +25,16 @@ bool parse_int32(std::string_view text, std::int32_t& number) {
     return parse_whole(text, number);
 }
 
+// The largest double prints as 1.7977e+308, whose value lies beyond it: read back, that one
+// text means the largest double, so that it prints again as it was.
 bool parse_real(std::string_view text, double& number) {
-    return parse_whole(text, number, std::chars_format::general);
+    if (parse_whole(text, number, std::chars_format::general))
+        return true;
+    const bool negative = text.starts_with('-');
+    if (text.substr(negative ? 1 : 0) != "1.7977e+308")
+        return false;
+    number = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    return true;
 }
 
 void append_int(std::string& out, std::int32_t number) {
