@@ -31,8 +31,7 @@ template <class T> const T& one_of(random_engine& random, const std::vector<T>& 
     return items[static_cast<std::size_t>(pick(random, 0, static_cast<int>(items.size()) - 1))];
 }
 
-constexpr const char* type_words[] = {"Integer", "Enum",     "Real",
-                                      "String",  "Intarray", "Realarray"};
+constexpr const char* type_words[] = {"Integer", "Enum", "Real", "String", "Intarray", "Realarray"};
 
 // A name token of a definition file: any bytes but blanks, line ends, '%' and (for Windows
 // text mode) Ctrl-Z; HTML, quotes, backslashes, control bytes and bytes above 127 included.
@@ -40,8 +39,8 @@ constexpr const char* type_words[] = {"Integer", "Enum",     "Real",
 std::string token_name(random_engine& random, int serial, int longest = 48) {
     std::string name;
     const std::string suffix = "#" + std::to_string(serial);
-    const int length = chance(random, 20) ? longest - static_cast<int>(suffix.size())
-                                          : pick(random, 0, 12);
+    const int length =
+        chance(random, 20) ? longest - static_cast<int>(suffix.size()) : pick(random, 0, 12);
     while (static_cast<int>(name.size()) < length) {
         const int byte = chance(random, 70) ? pick(random, 'a', 'z') : pick(random, 1, 255);
         if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '%' || byte == '#' ||
@@ -54,7 +53,7 @@ std::string token_name(random_engine& random, int serial, int longest = 48) {
 
 struct template_object {
     std::string name;
-    int parent; // index of the parent, -1 for the root
+    int parent;                                          // index of the parent, -1 for the root
     std::vector<std::pair<int, std::string>> attributes; // type index, name
 };
 
@@ -129,8 +128,14 @@ std::string definition_file(random_engine& random, const std::vector<template_sh
 }
 
 int int_value(random_engine& random) {
-    static const std::vector<int> edges = {0, -1, 1, 99999999, std::numeric_limits<int>::min(),
-                                           std::numeric_limits<int>::max(), 99999998, 100000000};
+    static const std::vector<int> edges = {0,
+                                           -1,
+                                           1,
+                                           99999999,
+                                           std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max(),
+                                           99999998,
+                                           100000000};
     return chance(random, 40) ? one_of(random, edges) : pick(random, -100000, 100000);
 }
 
@@ -164,8 +169,8 @@ void store_random_values(random_engine& random, const std::string& instance,
                          const std::string& access) {
     int n_ints = 0, n_int_counts = 0, n_reals = 0, n_real_counts = 0, n_chars = 0,
         n_char_counts = 0, status = -1;
-    rp_getsize(instance.c_str(), access.c_str(), &n_ints, &n_int_counts, &n_reals,
-               &n_real_counts, &n_chars, &n_char_counts, &status);
+    rp_getsize(instance.c_str(), access.c_str(), &n_ints, &n_int_counts, &n_reals, &n_real_counts,
+               &n_chars, &n_char_counts, &status);
     ASSERT_EQ(status, 0);
     auto counts = [&](int n) {
         std::vector<int> c(static_cast<std::size_t>(n) + 1);
@@ -175,16 +180,19 @@ void store_random_values(random_engine& random, const std::string& instance,
     };
     std::vector<int> int_counts = counts(n_int_counts), real_counts = counts(n_real_counts),
                      char_counts = counts(n_char_counts);
-    std::vector<int> ints(static_cast<std::size_t>(pick(random, 0, 12 * n_int_counts + n_ints)) + 1);
+    std::vector<int> ints(static_cast<std::size_t>(pick(random, 0, 12 * n_int_counts + n_ints)) +
+                          1);
     for (int& v : ints)
         v = int_value(random);
-    std::vector<double> reals(static_cast<std::size_t>(pick(random, 0, 12 * n_real_counts + n_reals)) + 1);
+    std::vector<double> reals(
+        static_cast<std::size_t>(pick(random, 0, 12 * n_real_counts + n_reals)) + 1);
     for (double& v : reals)
         v = real_value(random);
     std::string chars(static_cast<std::size_t>(pick(random, 0, 12 * n_char_counts)) + 1, ' ');
     for (char& c : chars)
-        c = static_cast<char>(chance(random, 20) ? one_of(random, std::vector<int>{0, '\n', '\r', ' '})
-                                                 : pick(random, 0, 255));
+        c = static_cast<char>(chance(random, 20)
+                                  ? one_of(random, std::vector<int>{0, '\n', '\r', ' '})
+                                  : pick(random, 0, 255));
     rp_putdata(instance.c_str(), access.c_str(), static_cast<int>(ints.size()), ints.data(),
                n_int_counts, int_counts.data(), static_cast<int>(reals.size()), reals.data(),
                n_real_counts, real_counts.data(), static_cast<int>(chars.size()), chars.data(),

@@ -88,8 +88,10 @@ class dump_parser {
     }
 
   private:
+    // The first failure stands; what fails after it only follows from it.
     bool fail(std::string message) {
-        failure_ = read_failure{lines_.number(), std::move(message)};
+        if (!failure_)
+            failure_ = read_failure{lines_.number(), std::move(message)};
         return false;
     }
 
