@@ -19,16 +19,6 @@ std::string example_dump() {
     return rp_test::read_file(rp_test::data_path("examples/engine_example.dump"));
 }
 
-std::string with_crlf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // The text with the first `old` replaced; the test fails when there is none.
 std::string replaced(std::string text, const std::string& old, const std::string& now) {
     const std::size_t at = text.find(old);

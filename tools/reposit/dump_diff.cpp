@@ -4,6 +4,7 @@
 #include "json_writer.h"
 #include "number_text.h"
 #include "text_escapes.h"
+#include "value_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -238,46 +239,10 @@ std::string path_of(const difference& d) {
 }
 
 void append_value_text(std::string& out, const dump_model& model, const dump_attribute& a) {
-    if (a.state == value_state::missing) {
-        out += "Missing";
-        return;
-    }
-    if (a.state == value_state::null) {
-        out += "NULL";
-        return;
-    }
-    switch (a.type) {
-    case value_type::integer:
-    case value_type::enumeration:
-        append_int(out, static_cast<std::int32_t>(a.scalar));
-        return;
-    case value_type::real:
-        append_real_digits(out, a.scalar);
-        return;
-    case value_type::string:
-        append_quoted(out, model.text_of(a));
-        return;
-    case value_type::intarray:
-    case value_type::realarray:
-        break;
-    }
-    out += '[';
-    for (std::size_t k = 0; k < a.count; ++k) {
-        if (k > 0)
-            out += ", ";
-        if (a.type == value_type::intarray) {
-            const std::int32_t element = model.integers_of(a)[k];
-            if (element == missing_int)
-                out += "Missing";
-            else
-                append_int(out, element);
-        } else if (model.reals_of(a)[k].missing) {
-            out += "Missing";
-        } else {
-            append_real_digits(out, model.reals_of(a)[k].value);
-        }
-    }
-    out += ']';
+    if (a.state != value_state::present)
+        out += a.state == value_state::missing ? "Missing" : "NULL";
+    else
+        append_present_value(out, model, a, "Missing", ", ", append_real_digits, append_quoted);
 }
 
 std::string_view change_word(change what) {

@@ -1,6 +1,8 @@
 // The picture of a dump file that the reposit tool reads, writes back, converts and compares.
 #pragma once
 
+#include "core/records.h"
+
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -14,15 +16,8 @@ namespace reposit_tool {
 
 enum class definition_kind : std::uint8_t { template_definition, access, instance };
 
-// The attribute type codes of the library, with their numbers.
-enum class value_type : std::uint8_t {
-    integer = 1,
-    enumeration = 2,
-    real = 3,
-    string = 4,
-    intarray = 5,
-    realarray = 6,
-};
+// The library's attribute type codes: integer, enumeration, real, string, intarray, realarray.
+using value_type = rp::attr_type;
 
 // What an instance attribute shows: a value, "Missing" (scalars) or "NULL" (Strings, arrays).
 enum class value_state : std::uint8_t { present, missing, null };
@@ -89,6 +84,13 @@ class dump_model {
 
     // A view of `name` that lives as long as the model.
     std::string_view keep(std::string_view name);
+
+    // The number of elements in the pool of a String, Intarray or Realarray type.
+    std::size_t pool_size(value_type type) const {
+        return type == value_type::string     ? bytes.size()
+               : type == value_type::intarray ? integers.size()
+                                              : reals.size();
+    }
 
     std::string_view text_of(const dump_attribute& a) const {
         return std::string_view(bytes).substr(a.first, a.count);

@@ -80,20 +80,10 @@ class dump_parser {
         model_.ends = lines_.ends();
     }
 
-    std::optional<read_failure> run() {
-        if (!read_all())
-            return failure_;
-        link_objects(model_);
-        return std::nullopt;
-    }
+    std::optional<read_failure> run() { return failures_.finish(read_all(), model_); }
 
   private:
-    // The first failure stands; what fails after it only follows from it.
-    bool fail(std::string message) {
-        if (!failure_)
-            failure_ = read_failure{lines_.number(), std::move(message)};
-        return false;
-    }
+    bool fail(std::string message) { return failures_.set(lines_.number(), std::move(message)); }
 
     // The current line, or a failure at the end of the text.
     bool need_line(std::string_view& line, std::string_view what) {
@@ -227,7 +217,7 @@ class dump_parser {
             if (!read_attribute(line, depth, with_values))
                 return false;
         }
-        if (failure_)
+        if (failures_.failed())
             return false;
         object.attribute_count =
             static_cast<std::uint32_t>(model_.attributes.size()) - object.first_attribute;
@@ -288,12 +278,6 @@ class dump_parser {
         return true;
     }
 
-    std::size_t pool_size(value_type type) const {
-        return type == value_type::string     ? model_.bytes.size()
-               : type == value_type::intarray ? model_.integers.size()
-                                              : model_.reals.size();
-    }
-
     // Element lines from `first` (the rest of the attribute's line) until the empty line.
     bool read_elements(dump_attribute& attribute, std::string_view first) {
         if (trim_right(first) == layout::null_word) {
@@ -301,7 +285,7 @@ class dump_parser {
             lines_.next();
             return true;
         }
-        attribute.first = static_cast<std::uint32_t>(pool_size(attribute.type));
+        attribute.first = static_cast<std::uint32_t>(model_.pool_size(attribute.type));
         std::string_view text = first, line;
         for (std::uint32_t position = 1;; ++position) {
             if (!read_element(attribute.type, text, position))
@@ -318,7 +302,8 @@ class dump_parser {
             text = line.substr(layout::continuation_width);
         }
         lines_.next();
-        attribute.count = static_cast<std::uint32_t>(pool_size(attribute.type)) - attribute.first;
+        attribute.count =
+            static_cast<std::uint32_t>(model_.pool_size(attribute.type)) - attribute.first;
         return true;
     }
 
@@ -366,7 +351,7 @@ class dump_parser {
 
     line_cursor lines_;
     dump_model& model_;
-    std::optional<read_failure> failure_;
+    first_failure failures_;
 };
 
 } // namespace

@@ -22,18 +22,6 @@ class dump_text {
     }
 
   private:
-    // What a text-mode stream on Windows makes of every line feed written.
-    static std::string with_crlf(std::string_view text) {
-        std::string out;
-        out.reserve(text.size() + text.size() / 16);
-        for (const char c : text) {
-            if (c == '\n')
-                out += '\r';
-            out += c;
-        }
-        return out;
-    }
-
     void spaces(std::size_t count) { out_.append(count, ' '); }
 
     void write_definition(const dump_definition& definition) {
@@ -152,6 +140,17 @@ class dump_text {
 };
 
 } // namespace
+
+std::string with_crlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
 
 std::string write_dump(const dump_model& model) {
     return dump_text(model).take();

@@ -4,10 +4,14 @@
 #include "dump_model.h"
 
 #include <string>
+#include <string_view>
 
 namespace reposit_tool {
 
 // The whole dump, with the model's line ends.
 std::string write_dump(const dump_model& model);
+
+// What a text-mode stream on Windows makes of the text: a CR before every LF.
+std::string with_crlf(std::string_view text);
 
 } // namespace reposit_tool

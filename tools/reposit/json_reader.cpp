@@ -253,19 +253,10 @@ class json_parser {
   public:
     json_parser(std::string_view text, dump_model& model) : json_(text), model_(model) {}
 
-    std::optional<read_failure> run() {
-        if (!read_document())
-            return failure_;
-        link_objects(model_);
-        return std::nullopt;
-    }
+    std::optional<read_failure> run() { return failures_.finish(read_document(), model_); }
 
   private:
-    bool fail(std::string message) {
-        if (!failure_)
-            failure_ = read_failure{json_.line(), std::move(message)};
-        return false;
-    }
+    bool fail(std::string message) { return failures_.set(json_.line(), std::move(message)); }
     bool expect(char c) { return json_.take(c) || fail(std::string("expected '") + c + "'"); }
 
     bool text(std::string& out) {
@@ -528,12 +519,12 @@ class json_parser {
             attribute.scalar = number;
             return true;
         }
-        const std::size_t before = pool_size(attribute.type);
+        const std::size_t before = model_.pool_size(attribute.type);
         attribute.first = static_cast<std::uint32_t>(before);
         const bool read = attribute.type == value_type::string
                               ? read_string_value()
                               : elements([&] { return read_element(attribute.type); });
-        attribute.count = static_cast<std::uint32_t>(pool_size(attribute.type) - before);
+        attribute.count = static_cast<std::uint32_t>(model_.pool_size(attribute.type) - before);
         if (attribute.count == 0)
             attribute.state = value_state::null;
         return read;
@@ -563,16 +554,10 @@ class json_parser {
         return true;
     }
 
-    std::size_t pool_size(value_type type) const {
-        return type == value_type::string     ? model_.bytes.size()
-               : type == value_type::intarray ? model_.integers.size()
-                                              : model_.reals.size();
-    }
-
     json_cursor json_;
     dump_model& model_;
     text_encoding encoding_ = text_encoding::utf8;
-    std::optional<read_failure> failure_;
+    first_failure failures_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "json_writer.h"
 
 #include "number_text.h"
+#include "value_text.h"
 
 #include <cmath>
 
@@ -138,7 +139,7 @@ class json_text {
 } // namespace
 
 text_encoding encoding_for(const dump_model& model, std::string_view source) {
-    bool utf8 = is_utf8(source) && is_utf8(model.bytes);
+    bool utf8 = is_utf8(source);
     for (const dump_definition& d : model.definitions)
         utf8 = utf8 && is_utf8(d.name);
     for (const dump_object& o : model.objects)
@@ -163,38 +164,10 @@ void append_json_value(std::string& out, const dump_model& model, const dump_att
         out.append("null,\"state\":\"").append(state_word(attribute.state)).append("\"");
         return;
     }
-    switch (attribute.type) {
-    case value_type::integer:
-    case value_type::enumeration:
-        append_int(out, static_cast<std::int32_t>(attribute.scalar));
-        return;
-    case value_type::real:
-        append_real_json(out, attribute.scalar);
-        return;
-    case value_type::string:
-        append_json_string(out, model.text_of(attribute), encoding);
-        return;
-    case value_type::intarray:
-    case value_type::realarray:
-        break;
-    }
-    out += '[';
-    for (std::size_t i = 0; i < attribute.count; ++i) {
-        if (i > 0)
-            out += ',';
-        if (attribute.type == value_type::intarray) {
-            const std::int32_t element = model.integers_of(attribute)[i];
-            if (element == missing_int)
-                out.append("null");
-            else
-                append_int(out, element);
-        } else if (const real_element element = model.reals_of(attribute)[i]; element.missing) {
-            out.append("null");
-        } else {
-            append_real_json(out, element.value);
-        }
-    }
-    out += ']';
+    append_present_value(out, model, attribute, "null", ",", append_real_json,
+                         [encoding](std::string& to, std::string_view bytes) {
+                             append_json_string(to, bytes, encoding);
+                         });
 }
 
 } // namespace reposit_tool
