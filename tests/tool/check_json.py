@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Reads the output of `reposit json` with Python's own json module, as a script would.
 
-usage: check_json.py REPOSIT EXAMPLE.dump HOSTILE.dump"""
+usage: check_json.py REPOSIT EXAMPLE.dump HOSTILE.dump
+Where jq is installed, it reads the JSON as well."""
 import json
+import shutil
 import subprocess
 import sys
 
@@ -62,6 +64,12 @@ def main(reposit, example, hostile):
     value = doc["definitions"][2]["root"]["attributes"][0]["value"]
     check(raw(value) == b'</script><script>alert(3)</script> "q" \\ \x01\n\xe2\x80\xa8\xff',
           "String bytes")
+    jq = shutil.which("jq")
+    if jq:  # where it is installed, jq reads it too
+        out = subprocess.run([reposit, "json", hostile], check=True, capture_output=True).stdout
+        name = subprocess.run([jq, "-r", ".definitions[2].name"], input=out, check=True,
+                              capture_output=True).stdout
+        check(name == b"<img src=x onerror=alert(1)>\n", "jq reads the JSON: %r" % name)
     for failure in failures:
         print("check_json: wrong:", failure)
     return 1 if failures else 0
