@@ -37,7 +37,7 @@ inline constexpr std::uint32_t no_parent = std::numeric_limits<std::uint32_t>::m
 
 struct dump_attribute {
     std::string_view name; // interned in the dump_model
-    value_type type;       //
+    value_type type;       // the type keyword of its line
     value_state state;     // present for templates and accesses, which carry no values
     double scalar;         // the Integer, Enum or Real value when present
     std::uint32_t first;   // String, Intarray, Realarray: first element in the model's pool
@@ -50,7 +50,7 @@ struct dump_object {
     std::string_view name;            // interned in the dump_model
     std::uint32_t depth;              // 0 for a root; a child is one deeper than its parent
     std::uint32_t first_attribute;    // its attributes, contiguous in dump_model::attributes
-    std::uint32_t attribute_count;    //
+    std::uint32_t attribute_count;    // how many
     std::uint32_t parent = no_parent; // index in dump_model::objects
     std::uint32_t position = 1;       // 1-based among the siblings of the same name
     std::uint32_t end = 0;            // one past the last object of its subtree

@@ -10,8 +10,6 @@ namespace reposit_tool {
 
 namespace {
 
-using namespace std::string_literals;
-
 bool all_spaces(std::string_view text) {
     return text.find_first_not_of(' ') == std::string_view::npos;
 }

@@ -122,15 +122,18 @@ void append_json_string(std::string& out, std::string_view bytes, text_encoding 
             out += c;
             ++at;
         } else {
-            // Valid UTF-8 by the encoding's choice; the line and paragraph separators are
-            // line ends to older JavaScript.
+            // UTF-8 text goes as it is, but for the line and paragraph separators, which are
+            // line ends to older JavaScript. A byte that starts no sequence (the encoding was
+            // chosen for other text) still gives valid JSON.
             const std::size_t length = utf8_length(bytes, at);
-            const std::string_view sequence = bytes.substr(at, length ? length : 1);
-            if (sequence == "\xe2\x80\xa8" || sequence == "\xe2\x80\xa9")
+            const std::string_view sequence = bytes.substr(at, length);
+            if (length == 0)
+                append_hex_escape(out, "\\u", byte, 4);
+            else if (sequence == "\xe2\x80\xa8" || sequence == "\xe2\x80\xa9")
                 append_hex_escape(out, "\\u", sequence == "\xe2\x80\xa8" ? 0x2028 : 0x2029, 4);
             else
                 out += sequence;
-            at += sequence.size();
+            at += length ? length : 1;
         }
     }
     out += '"';
