@@ -223,7 +223,9 @@ def main(reposit, example, hostile, workdir):
     pages = {}
     for name, dump in (("example", example), ("hostile", hostile)):
         pages[name] = os.path.join(workdir, name + ".html")
-        subprocess.run([reposit, "view", dump, "-o", pages[name]], check=True)
+        # From the dump's folder, so that the page (and the screenshot) names the file alone.
+        subprocess.run([reposit, "view", os.path.basename(dump), "-o", os.path.abspath(pages[name])],
+                       cwd=os.path.dirname(os.path.abspath(dump)), check=True)
         with open(pages[name], encoding="utf-8") as page:
             addresses = re.findall(r"https?:", page.read())
         check(not addresses, "%s.html refers to the network" % name)
