@@ -5,6 +5,7 @@
 #include "number_text.h"
 #include "text_escapes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,18 +289,25 @@ class json_parser {
         return (json_.number(digits) && parse_real(digits, number)) || fail("expected a number");
     }
 
-    // Calls `member(key)` for each member of an object; `member` reads the value.
-    template <class Member> bool members(Member&& member) {
+    // Calls `member(key)` for each member of an object, with every key so far (this one
+    // included) in `keys`; `member` reads the value.
+    template <class Member> bool members(std::vector<std::string>& keys, Member&& member) {
         if (!expect('{'))
             return false;
         if (json_.take('}'))
             return true;
         do {
             std::string key;
-            if (!text(key) || !expect(':') || !member(key))
+            if (!text(key) || !expect(':'))
+                return false;
+            keys.push_back(key);
+            if (!member(key))
                 return false;
         } while (json_.take(','));
         return expect('}');
+    }
+    static bool has(const std::vector<std::string>& keys, std::string_view key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
     template <class Element> bool elements(Element&& element) {
         if (!expect('['))
@@ -315,8 +323,8 @@ class json_parser {
     bool skip() { return json_.skip_value() || fail("expected a JSON value"); }
 
     bool read_document() {
-        bool has_definitions = false, has_total = false;
-        const bool read = members([&](const std::string& key) {
+        std::vector<std::string> keys;
+        const bool read = members(keys, [&](const std::string& key) {
             std::string word;
             if (key == "format")
                 return (text(word) && word == json_format_name) ||
@@ -329,16 +337,16 @@ class json_parser {
             if (key == "line_end")
                 return text(word) && set_line_end(word);
             if (key == "text_encoding")
-                return text(word) && set_encoding(word, has_definitions);
+                return text(word) && set_encoding(word, has(keys, "definitions"));
             if (key == "definitions")
-                return (has_definitions = true) && elements([&] { return read_definition(); });
+                return elements([&] { return read_definition(); });
             if (key == "total")
-                return (has_total = true) && int32(model_.total);
+                return int32(model_.total);
             return skip();
         });
         if (!read)
             return false;
-        if (!has_definitions || !has_total)
+        if (!has(keys, "definitions") || !has(keys, "total"))
             return fail("a document without \"definitions\" or \"total\"");
         return json_.at_end() || fail("text after the document");
     }
@@ -360,13 +368,13 @@ class json_parser {
 
     bool read_definition() {
         std::optional<definition_kind> kind;
-        bool named = false;
+        std::vector<std::string> keys;
         dump_definition definition{definition_kind::template_definition,
                                    {},
                                    0,
                                    static_cast<std::uint32_t>(model_.objects.size()),
                                    0};
-        const bool read = members([&](const std::string& key) {
+        const bool read = members(keys, [&](const std::string& key) {
             std::string word;
             definition_kind k;
             if (key == "kind") {
@@ -376,7 +384,7 @@ class json_parser {
                 return true;
             }
             if (key == "name")
-                return (named = true) && name(definition.name);
+                return name(definition.name);
             if (key == "memory")
                 return int32(definition.memory);
             if (key == "root") {
@@ -388,7 +396,7 @@ class json_parser {
         });
         if (!read)
             return false;
-        if (!kind || !named)
+        if (!kind || !has(keys, "name"))
             return fail("a definition without kind or name");
         definition.object_count =
             static_cast<std::uint32_t>(model_.objects.size()) - definition.first_object;
@@ -467,21 +475,21 @@ class json_parser {
 
     bool read_attribute(bool with_values) {
         dump_attribute attribute{{}, value_type::integer, value_state::present, 0, 0, 0};
-        bool named = false, typed = false, valued = false;
+        std::vector<std::string> keys;
         std::string state;
-        const bool read = members([&](const std::string& key) {
+        const bool read = members(keys, [&](const std::string& key) {
             std::string word;
             if (key == "name")
-                return (named = true) && name(attribute.name);
+                return name(attribute.name);
             if (key == "type")
-                return (typed = true) && text(word) &&
+                return text(word) &&
                        (type_of_word(word, attribute.type) || fail("an unknown attribute type"));
             if (key == "value") {
                 if (!with_values)
                     return fail("an attribute of a template or access carries no value");
-                if (!typed)
+                if (!has(keys, "type"))
                     return fail("type must come before value");
-                return (valued = true) && read_value(attribute);
+                return read_value(attribute);
             }
             if (key == "state")
                 return text(state);
@@ -489,7 +497,7 @@ class json_parser {
         });
         if (!read)
             return false;
-        if (!named || !typed || (with_values && !valued))
+        if (!has(keys, "name") || !has(keys, "type") || (with_values && !has(keys, "value")))
             return fail(with_values ? "an attribute without name, type or value"
                                     : "an attribute without name or type");
         const std::string_view expected = attribute.state == value_state::missing ? "Missing"
