@@ -247,3 +247,81 @@ TEST(JsonForm, KeepsUtf8AsTextButEscapesTheSeparatorsOfJavaScript) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace reposit_tool;
+
+// A chain of 20 objects, the deeper ones past every value padding, each with one attribute of
+// every type, named 40 bytes of its own and then `ending` (the fourth object's are empty);
+// after the instance's template when `with_template`. Elements include a blank, a line feed
+// and a carriage return.
+std::string deep_name(std::uint32_t depth, char ending) {
+    return std::string(39, 'n') + static_cast<char>('a' + depth) + ending;
+}
+
+dump_model deep_chain(char ending, bool with_template, line_end ends) {
+    dump_model model;
+    model.ends = ends;
+    model.bytes = std::string("x \n\r\0", 5);
+    model.integers = {1234567890, missing_int, -2147483647 - 1};
+    model.reals = {{8.62e-2, false}, {0, true}, {1.0e35, false}};
+    const auto add_tree = [&](definition_kind kind) {
+        const auto first = static_cast<std::uint32_t>(model.objects.size());
+        for (std::uint32_t depth = 0; depth < 20; ++depth) {
+            const auto attributes = static_cast<std::uint32_t>(model.attributes.size());
+            model.objects.push_back({model.keep("O"), depth, attributes, 6});
+            const std::string_view kept = model.keep(depth == 3 ? "" : deep_name(depth, ending));
+            const bool values = kind == definition_kind::instance;
+            const value_state set = value_state::present;
+            const std::uint32_t count = values ? 3 : 0;
+            model.attributes.push_back({kept, value_type::integer, set, 1234567890, 0, 0});
+            model.attributes.push_back(
+                {kept, value_type::enumeration, values ? value_state::missing : set, 0, 0, 0});
+            model.attributes.push_back({kept, value_type::real, set, 8.62e-2, 0, 0});
+            model.attributes.push_back({kept, value_type::string, set, 0, 0, values ? 5u : 0u});
+            model.attributes.push_back({kept, value_type::intarray, set, 0, 0, count});
+            model.attributes.push_back({kept, value_type::realarray, set, 0, 0, count});
+        }
+        model.definitions.push_back({kind, model.keep("D"), -1, first, 20});
+    };
+    if (with_template)
+        add_tree(definition_kind::template_definition);
+    add_tree(definition_kind::instance);
+    model.total = -2;
+    link_objects(model);
+    return model;
+}
+
+// Deep in a tree a name of 40 bytes or more runs into its value. The template's names tell
+// them apart; without the template, only a split that no other reading matches is taken: a
+// name ending in '-' before a positive value of ten columns or more has two readings.
+TEST(DumpReader, TellsLongNamesFromTheValuesTheyRunInto) {
+    struct Case {
+        char ending;
+        bool with_template;
+        bool readable;
+    };
+    const Case cases[] = {
+        {'x', false, true}, {'x', true, true}, {'-', true, true}, {'-', false, false}};
+    for (const Case& c : cases)
+        for (const line_end ends : {line_end::lf, line_end::crlf}) {
+            const std::string text = write_dump(deep_chain(c.ending, c.with_template, ends));
+            dump_model back;
+            const auto failure = read_dump(text, back);
+            if (!c.readable) {
+                ASSERT_TRUE(failure);
+                EXPECT_NE(failure->message.find("can be read more than one way"),
+                          std::string::npos);
+                // The first object where the Integer, its first attribute, runs into its value.
+                EXPECT_EQ(failure->line, line_of(text, deep_name(13, '-') + "1234567890"));
+                continue;
+            }
+            ASSERT_FALSE(failure) << c.ending << ": " << failure->line << ": " << failure->message;
+            EXPECT_EQ(write_dump(back), text);
+            EXPECT_EQ(back.text_of(back.attributes[back.attributes.size() - 3]),
+                      std::string("x \n\r\0", 5));
+        }
+}
+
+} // namespace

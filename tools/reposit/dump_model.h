@@ -33,6 +33,14 @@ struct real_element {
     bool missing;
 };
 
+// One element of a String, Intarray or Realarray, in the field its type uses; the defaults
+// are the Missing element of each.
+struct dump_element {
+    char byte = 0;
+    std::int32_t integer = missing_int;
+    real_element real{0, true};
+};
+
 inline constexpr std::uint32_t no_parent = std::numeric_limits<std::uint32_t>::max();
 
 struct dump_attribute {
@@ -84,6 +92,8 @@ class dump_model {
 
     // A view of `name` that lives as long as the model.
     std::string_view keep(std::string_view name);
+    // Whether `keep` has seen the name.
+    bool knows(std::string_view name) const { return index_.contains(name); }
 
     // The number of elements in the pool of a String, Intarray or Realarray type.
     std::size_t pool_size(value_type type) const {
@@ -100,6 +110,16 @@ class dump_model {
     }
     std::span<const real_element> reals_of(const dump_attribute& a) const {
         return std::span(reals).subspan(a.first, a.count);
+    }
+    dump_element element_at(const dump_attribute& a, std::size_t i) const {
+        dump_element e;
+        if (a.type == value_type::string)
+            e.byte = text_of(a)[i];
+        else if (a.type == value_type::intarray)
+            e.integer = integers_of(a)[i];
+        else
+            e.real = reals_of(a)[i];
+        return e;
     }
     std::span<const dump_object> objects_of(const dump_definition& d) const {
         return std::span(objects).subspan(d.first_object, d.object_count);

@@ -4,7 +4,9 @@
 #include "dump_layout.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace reposit_tool {
 
@@ -31,6 +33,66 @@ std::size_t indent_of(std::string_view line) {
 
 std::string position_mark(std::uint32_t position) {
     return "(" + std::to_string(position) + ")";
+}
+
+// A scalar's value text ("%-10d", "%10.4e" or Missing), read without touching the model.
+std::optional<dump_attribute> scalar_of(value_type type, std::string_view value) {
+    dump_attribute read{{}, type, value_state::present, 0, 0, 0};
+    const std::string_view text = trim(value);
+    std::int32_t number;
+    if (text == layout::missing_word)
+        read.state = value_state::missing;
+    else if (type == value_type::real && parse_real(text, read.scalar))
+        return read;
+    else if (type != value_type::real && !value.starts_with(' ') && parse_int32(text, number))
+        read.scalar = number;
+    else
+        return std::nullopt;
+    return read;
+}
+
+// One element line's text after its prefix, ending in its position mark.
+std::optional<dump_element> element_of(value_type type, std::string_view text,
+                                       std::string_view mark) {
+    if (!text.ends_with(mark))
+        return std::nullopt;
+    const std::string_view body = text.substr(0, text.size() - mark.size());
+    dump_element read; // Missing until the line says otherwise
+    if (trim(body) == layout::missing_word)
+        return read;
+    if (type == value_type::string) {
+        if (body.size() < 2 || !all_spaces(body.substr(1)))
+            return std::nullopt;
+        read.byte = body.front();
+    } else if (type == value_type::intarray) {
+        if (body.starts_with(' ') || !parse_int32(trim(body), read.integer))
+            return std::nullopt;
+    } else {
+        if (!parse_real(trim(body), read.real.value))
+            return std::nullopt;
+        read.real.missing = false;
+    }
+    return read;
+}
+
+// Whether `value` is, to the byte, what the writer puts where a line of the type starts its
+// value.
+bool starts_a_value(value_type type, std::string_view value) {
+    std::string again;
+    if (!has_elements(type)) {
+        const std::optional<dump_attribute> read = scalar_of(type, value);
+        if (!read)
+            return false;
+        layout::append_scalar(again, type, read->state, read->scalar);
+    } else if (value == layout::null_word || (type == value_type::string && value.empty())) {
+        return true;
+    } else {
+        const std::optional<dump_element> read = element_of(type, value, position_mark(1));
+        if (!read)
+            return false;
+        layout::append_element(again, type, *read, 1);
+    }
+    return again == value;
 }
 
 // The lines of the text with their numbers. The file's first line end (a dump always starts
@@ -238,8 +300,13 @@ class dump_parser {
     bool read_attribute(std::string_view line, std::size_t depth, bool with_values) {
         const value_type type = *attribute_type(line, depth);
         const std::size_t name_start = depth + 2 + type_word(type).size() + 1;
-        const std::size_t name_end = std::min(line.find(' ', name_start), line.size());
-        const std::string_view name = line.substr(name_start, name_end - name_start);
+        const std::optional<std::size_t> length =
+            name_length(line, name_start, type, depth, with_values);
+        if (!length)
+            return fail("the name runs into the value (a name of 40 or more bytes this deep) "
+                        "and can be read more than one way");
+        const std::string_view name = line.substr(name_start, *length);
+        const std::size_t name_end = name_start + name.size();
         dump_attribute attribute{model_.keep(name), type, value_state::present, 0, 0, 0};
         if (!with_values) {
             if (!all_spaces(line.substr(name_end)))
@@ -259,19 +326,39 @@ class dump_parser {
         return read;
     }
 
-    bool read_scalar(dump_attribute& attribute, std::string_view value) {
-        const std::string_view text = trim(value);
-        if (text == layout::missing_word) {
-            attribute.state = value_state::missing;
-        } else if (attribute.type == value_type::real) {
-            if (!parse_real(text, attribute.scalar))
-                return fail("expected a real number or Missing");
-        } else {
-            std::int32_t number;
-            if (value.starts_with(' ') || !parse_int32(text, number))
-                return fail("expected a whole number or Missing");
-            attribute.scalar = number;
+    // A name ends at the first blank, unless it has 40 bytes or more and its object is so
+    // deep that no padding follows: then name and value run together. Of the ways to split
+    // them, the one that leaves a name the dump has shown before (a template's attribute) or
+    // else the only one that leaves a value is the reading; none or several: no reading.
+    std::optional<std::size_t> name_length(std::string_view line, std::size_t name_start,
+                                           value_type type, std::size_t depth,
+                                           bool with_values) const {
+        const std::size_t blank = std::min(line.find(' ', name_start), line.size());
+        const std::string_view token = line.substr(name_start, blank - name_start);
+        if (!with_values || token.size() < layout::name_width ||
+            layout::value_padding(type, depth) > 0)
+            return token.size();
+        std::vector<std::size_t> values, known;
+        for (std::size_t length = layout::name_width; length <= token.size(); ++length) {
+            if (!starts_a_value(type, line.substr(name_start + length)))
+                continue;
+            values.push_back(length);
+            if (model_.knows(token.substr(0, length)))
+                known.push_back(length);
         }
+        const std::vector<std::size_t>& readings = known.empty() ? values : known;
+        if (readings.size() != 1)
+            return std::nullopt;
+        return readings.front();
+    }
+
+    bool read_scalar(dump_attribute& attribute, std::string_view value) {
+        const std::optional<dump_attribute> read = scalar_of(attribute.type, value);
+        if (!read)
+            return fail(attribute.type == value_type::real ? "expected a real number or Missing"
+                                                           : "expected a whole number or Missing");
+        attribute.state = read->state;
+        attribute.scalar = read->scalar;
         lines_.next();
         return true;
     }
@@ -309,28 +396,20 @@ class dump_parser {
         const std::string mark = position_mark(position);
         if (type == value_type::string && text.empty())
             return read_line_feed(mark);
-        if (!text.ends_with(mark))
-            return fail("expected " + mark + " at the end of the element line");
-        const std::string_view body = text.substr(0, text.size() - mark.size());
-        const bool missing = trim(body) == layout::missing_word;
-        if (type == value_type::string) {
-            if (missing)
-                model_.bytes += '\0';
-            else if (body.size() >= 2 && all_spaces(body.substr(1)))
-                model_.bytes += body.front();
-            else
-                return fail("expected one character before " + mark);
-        } else if (type == value_type::intarray) {
-            std::int32_t number = missing_int;
-            if (!missing && (body.starts_with(' ') || !parse_int32(trim(body), number)))
-                return fail("expected a whole number or Missing before " + mark);
-            model_.integers.push_back(number);
-        } else {
-            real_element element{0, missing};
-            if (!missing && !parse_real(trim(body), element.value))
-                return fail("expected a real number or Missing before " + mark);
-            model_.reals.push_back(element);
-        }
+        const std::optional<dump_element> read = element_of(type, text, mark);
+        if (!read)
+            return fail(
+                !text.ends_with(mark) ? "expected " + mark + " at the end of the element line"
+                : type == value_type::string
+                    ? "expected one character before " + mark
+                    : "expected a " + std::string(type == value_type::intarray ? "whole" : "real") +
+                          " number or Missing before " + mark);
+        if (type == value_type::string)
+            model_.bytes += read->byte;
+        else if (type == value_type::intarray)
+            model_.integers.push_back(read->integer);
+        else
+            model_.reals.push_back(read->real);
         return true;
     }
 

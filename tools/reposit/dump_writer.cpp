@@ -4,6 +4,8 @@
 #include "dump_layout.h"
 #include "number_text.h"
 
+#include <algorithm>
+
 namespace reposit_tool {
 
 namespace {
@@ -72,67 +74,24 @@ class dump_text {
     }
 
     void write_value(const dump_attribute& attribute) {
-        if (attribute.state == value_state::missing)
-            out_.append(layout::missing_word).append("\n");
-        else if (attribute.state == value_state::null)
-            out_.append(layout::null_word).append("\n");
-        else if (attribute.type == value_type::real)
-            real_line(attribute.scalar);
-        else if (!has_elements(attribute.type))
-            integer_field(static_cast<std::int32_t>(attribute.scalar), "\n");
+        if (attribute.state == value_state::null)
+            out_.append(layout::null_word);
+        else if (has_elements(attribute.type) && attribute.state == value_state::present)
+            return write_elements(attribute);
         else
-            write_elements(attribute);
-    }
-
-    void real_line(double value) {
-        append_real(out_, value);
+            layout::append_scalar(out_, attribute.type, attribute.state, attribute.scalar);
         out_ += '\n';
     }
 
-    // "%-10d" and what follows it.
-    void integer_field(std::int32_t value, std::string_view after) {
-        const std::size_t start = out_.size();
-        append_int(out_, value);
-        spaces(layout::integer_width - std::min(layout::integer_width, out_.size() - start));
-        out_ += after;
-    }
-
-    void position(std::size_t at, std::string_view before) {
-        out_.append(before).append("(");
-        append_int(out_, static_cast<std::int32_t>(at + 1));
-        out_.append(")\n");
-    }
-
+    // One line per element, the first on the attribute's own line, then an empty line.
     void write_elements(const dump_attribute& attribute) {
         for (std::size_t i = 0; i < attribute.count; ++i) {
             if (i > 0)
                 spaces(layout::continuation_width);
-            if (element_missing(attribute, i)) {
-                out_.append(layout::missing_word);
-                position(i, "     ");
-            } else if (attribute.type == value_type::string) {
-                out_ += model_.text_of(attribute)[i];
-                position(i, "           ");
-            } else if (attribute.type == value_type::intarray) {
-                integer_field(model_.integers_of(attribute)[i], "");
-                position(i, "  ");
-            } else {
-                append_real(out_, model_.reals_of(attribute)[i].value);
-                position(i, " ");
-            }
+            layout::append_element(out_, attribute.type, model_.element_at(attribute, i), i + 1);
+            out_ += '\n';
         }
         out_ += '\n';
-    }
-
-    bool element_missing(const dump_attribute& attribute, std::size_t i) const {
-        switch (attribute.type) {
-        case value_type::string:
-            return model_.text_of(attribute)[i] == '\0';
-        case value_type::intarray:
-            return model_.integers_of(attribute)[i] == missing_int;
-        default:
-            return model_.reals_of(attribute)[i].missing;
-        }
     }
 
     const dump_model& model_;
