@@ -329,9 +329,9 @@ class diff_json_text {
     std::string take(const std::vector<difference>& differences) {
         out_.append("{\"format\":\"reposit diff\",\"version\":1,\"equal\":")
             .append(differences.empty() ? "true" : "false")
-            .append(",\"text_encoding\":")
-            .append(encoding_ == text_encoding::utf8 ? "\"UTF-8\"" : "\"Latin-1\"")
-            .append(",\"differences\":[");
+            .append(",\"text_encoding\":\"")
+            .append(encoding_word(encoding_))
+            .append("\",\"differences\":[");
         for (std::size_t k = 0; k < differences.size(); ++k) {
             out_.append(k == 0 ? "\n" : ",\n");
             write(differences[k]);

@@ -360,10 +360,12 @@ class json_parser {
     bool set_encoding(std::string_view word, bool too_late) {
         if (too_late)
             return fail("text_encoding must come before the definitions");
-        if (word != "UTF-8" && word != "Latin-1")
-            return fail("text_encoding is \"UTF-8\" or \"Latin-1\"");
-        encoding_ = word == "UTF-8" ? text_encoding::utf8 : text_encoding::latin1;
-        return true;
+        for (const text_encoding encoding : {text_encoding::utf8, text_encoding::latin1})
+            if (word == encoding_word(encoding)) {
+                encoding_ = encoding;
+                return true;
+            }
+        return fail("text_encoding is \"UTF-8\" or \"Latin-1\"");
     }
 
     bool read_definition() {

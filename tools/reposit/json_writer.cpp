@@ -44,19 +44,18 @@ void append_real_json(std::string& out, double value) {
 class json_text {
   public:
     json_text(const dump_model& model, std::string_view source)
-        : model_(model), encoding_(encoding_for(model, source)) {
+        : model_(model), source_(source), encoding_(encoding_for(model, source)) {
         out_.reserve(model.objects.size() * 96 + model.attributes.size() * 48);
     }
 
-    std::string take(std::string_view source) {
+    std::string take() {
         out_.append("{\"format\":");
         string(json_format_name);
         out_.append(",\"version\":").append(std::to_string(json_format_version));
         out_.append(",\"source\":");
-        string(source);
+        string(source_);
         out_.append(",\"line_end\":").append(model_.ends == line_end::crlf ? "\"CRLF\"" : "\"LF\"");
-        out_.append(",\"text_encoding\":")
-            .append(encoding_ == text_encoding::utf8 ? "\"UTF-8\"" : "\"Latin-1\"");
+        out_.append(",\"text_encoding\":\"").append(encoding_word(encoding_)).append("\"");
         out_.append(",\"notes\":[");
         string(encoding_note(encoding_));
         for (const std::string_view note : notes) {
@@ -132,6 +131,7 @@ class json_text {
     }
 
     const dump_model& model_;
+    std::string_view source_;
     text_encoding encoding_;
     std::string out_;
 };
@@ -154,7 +154,7 @@ text_encoding encoding_for(const dump_model& model, std::string_view source) {
 }
 
 std::string write_json(const dump_model& model, std::string_view source) {
-    return json_text(model, source).take(source);
+    return json_text(model, source).take();
 }
 
 void append_json_value(std::string& out, const dump_model& model, const dump_attribute& attribute,

@@ -11,6 +11,11 @@ namespace reposit_tool {
 // not UTF-8, each byte as the character of the same number (U+0000 to U+00FF).
 enum class text_encoding { utf8, latin1 };
 
+// "UTF-8" or "Latin-1", as JSON documents name the encoding.
+constexpr std::string_view encoding_word(text_encoding encoding) {
+    return encoding == text_encoding::utf8 ? "UTF-8" : "Latin-1";
+}
+
 bool is_utf8(std::string_view bytes);
 // The length of the UTF-8 sequence that starts at `at`, or 0 when none does (no overlong
 // forms, no surrogates, nothing above U+10FFFF).
