@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     rp_bench::read_model();
     rp_bench::register_operations(max_n);
     rp_bench::register_baselines(max_n);
+    rp_bench::register_dump_file(max_n);
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

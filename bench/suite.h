@@ -18,4 +18,8 @@ void per_item(benchmark::State& state, long items);
 void register_operations(long max_n);
 void register_baselines(long max_n);
 
+// `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
+// of that dump as its "_baseline".
+void register_dump_file(long max_n);
+
 } // namespace rp_bench

@@ -1,5 +1,6 @@
-// reposit: checks, lists and dumps definition files from the shell.
+// reposit: checks, lists and dumps definition files, and reads dumps, from the shell.
 #include "commands.h"
+#include "dump_commands.h"
 #include "options.h"
 
 #include "reposit_int/reposit_int.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     const options& opts = *result.parsed;
     switch (opts.what) {
     case command::help:
-        std::cout << usage_text;
+        std::cout << usage_text << dump_file_usage_text;
         return 0;
     case command::version:
         std::cout << "reposit " << RP_VERSION_STRING << "\n";
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
         return run_list(opts);
     case command::dump:
         return run_dump(opts);
+    case command::json:
+    case command::diff:
+    case command::view:
+        return run_dump_file_command(opts);
     }
     return 2;
 }

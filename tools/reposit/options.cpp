@@ -68,6 +68,8 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
         result.what = command::version;
         return {result, {}};
     }
+    if (is_dump_file_command(first))
+        return parse_dump_file_options(arguments);
     if (first == "check")
         result.what = command::check;
     else if (first == "dump")

@@ -3,11 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reposit_tool {
 
-enum class command { check, dump, list, help, version };
+enum class command { check, dump, list, json, diff, view, help, version };
 
 // How diagnostics are printed: as the message file holds them, or one line each.
 enum class diagnostic_format { messages, gnu };
@@ -21,6 +22,7 @@ struct options {
     std::optional<std::string> output;    // -o OUT; unset: standard output
     diagnostic_format format = diagnostic_format::messages; // --format=FORMAT
     bool strict = false;                                    // --strict: warnings fail too
+    bool json_differences = false;                          // diff --format=json
     std::vector<std::string> files;                         // "-" is standard input
 };
 
@@ -32,5 +34,10 @@ struct parse_result {
 parse_result parse_options(const std::vector<std::string>& arguments);
 
 extern const char* const usage_text;
+
+// The commands that read dump files: json, diff and view (dump_options.cpp).
+bool is_dump_file_command(std::string_view name);
+parse_result parse_dump_file_options(const std::vector<std::string>& arguments);
+extern const char* const dump_file_usage_text;
 
 } // namespace reposit_tool

@@ -1,0 +1,94 @@
+// `reposit json` on a dump of N objects, beside the library writing that dump.
+#include "model.h"
+#include "suite.h"
+
+#include "dump_reader.h"
+#include "json_writer.h"
+#include "reposit_int/reposit_int.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace rp_bench {
+
+namespace {
+
+// An instance of N Items, each with an Integer and a Real value, read from a definition file
+// once per size; only one lives at a time.
+void ensure_instance(long items) {
+    static long made = -1;
+    static std::string name;
+    int status = 0;
+    if (made == items)
+        return;
+    if (made >= 0)
+        rp_delete(name.c_str(), &status);
+    name = unique_name("J");
+    const std::string file = name + ".def";
+    write_text(file, instance_text(name, shape::flat, items));
+    rp_read(directory_variable, file.c_str(), &status);
+    std::vector<int> ints(static_cast<std::size_t>(items), 7);
+    std::vector<double> reals(static_cast<std::size_t>(items), 0.0862);
+    char no_chars[1] = {0};
+    int no_counts[1] = {0};
+    rp_putdata(name.c_str(), "FlatScalars", static_cast<int>(items), ints.data(), 0, no_counts,
+               static_cast<int>(items), reals.data(), 0, no_counts, 0, no_chars, 0, no_counts,
+               &status);
+    if (status != 0) {
+        std::fprintf(stderr, "the instance for the JSON benchmark: status %d\n", status);
+        std::exit(1);
+    }
+    made = items;
+}
+
+void write_dump(const std::string& path) {
+    int status = 0;
+    rp_dump(path.c_str(), 0, 0, 1, &status);
+    if (status != 0)
+        std::exit(1);
+}
+
+// What `reposit json DUMP -o OUT` does: read the file, parse it, write the JSON.
+bool dump_to_json(const std::string& dump_path, const std::string& json_path) {
+    std::ifstream in(dump_path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    reposit_tool::dump_model model;
+    if (reposit_tool::read_dump(text, model))
+        return false;
+    std::ofstream out(json_path, std::ios::binary | std::ios::trunc);
+    out << reposit_tool::write_json(model, dump_path);
+    return static_cast<bool>(out);
+}
+
+void json_of_dump(benchmark::State& state) {
+    const long n = state.range(0);
+    ensure_instance(n);
+    const std::string dump = work_path("json_bench.dump"), json = work_path("json_bench.json");
+    write_dump(dump);
+    for (auto _ : state)
+        if (!dump_to_json(dump, json))
+            state.SkipWithError("the dump could not be read");
+    per_item(state, n);
+}
+
+void dump_for_json(benchmark::State& state) {
+    const long n = state.range(0);
+    ensure_instance(n);
+    const std::string dump = work_path("json_bench.dump");
+    for (auto _ : state)
+        write_dump(dump);
+    per_item(state, n);
+}
+
+} // namespace
+
+void register_dump_file(long max_n) {
+    add_benchmark("reposit_json", max_n, [](benchmark::State& s) { json_of_dump(s); });
+    add_benchmark("reposit_json_baseline", max_n, [](benchmark::State& s) { dump_for_json(s); });
+}
+
+} // namespace rp_bench

@@ -1,0 +1,81 @@
+// Command line of the reposit commands that read dump files: json, diff and view.
+#include "options.h"
+
+namespace reposit_tool {
+
+const char* const dump_file_usage_text =
+    "\n"
+    "usage: reposit json DUMP [-o OUT]\n"
+    "       reposit diff [--format=json] A.dump B.dump\n"
+    "       reposit view DUMP [-o OUT.html]\n"
+    "\n"
+    "json   writes the dump as JSON (docs/json.md) to OUT or standard output.\n"
+    "diff   prints what differs, one line each, by path; exits 0 when the dumps are\n"
+    "       equal, 1 when they differ, 2 when one cannot be read.\n"
+    "view   writes one self-contained HTML page that shows the dump.\n"
+    "A dump that cannot be read is named with its line: PATH:LINE: error: ...; exit 2.\n"
+    "Each DUMP may also be the JSON that 'reposit json' wrote.\n";
+
+namespace {
+
+struct shape {
+    std::string_view name;
+    command what;
+    std::size_t files; // how many dump files it takes
+    bool takes_output;
+};
+
+constexpr shape shapes[] = {
+    {"json", command::json, 1, true},
+    {"diff", command::diff, 2, false},
+    {"view", command::view, 1, true},
+};
+
+const shape* shape_of(std::string_view name) {
+    for (const shape& s : shapes)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+parse_result fail(std::string message) {
+    return {std::nullopt, std::move(message)};
+}
+
+} // namespace
+
+bool is_dump_file_command(std::string_view name) {
+    return shape_of(name) != nullptr;
+}
+
+parse_result parse_dump_file_options(const std::vector<std::string>& arguments) {
+    const shape& s = *shape_of(arguments.front());
+    options result;
+    result.what = s.what;
+    bool only_files = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view arg = arguments[i];
+        if (only_files || !arg.starts_with('-')) {
+            result.files.emplace_back(arg);
+        } else if (arg == "--") {
+            only_files = true;
+        } else if (arg == "--help" || arg == "-h") {
+            result.what = command::help;
+            return {result, {}};
+        } else if (s.takes_output && arg == "-o") {
+            if (i + 1 == arguments.size())
+                return fail("option -o needs a value");
+            result.output = arguments[++i];
+        } else if (s.what == command::diff && (arg == "--format=json" || arg == "--format=text")) {
+            result.json_differences = arg == "--format=json";
+        } else {
+            return fail("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (result.files.size() != s.files)
+        return fail(std::string(s.name) +
+                    (s.files == 1 ? " takes one dump file" : " takes two dump files"));
+    return {result, {}};
+}
+
+} // namespace reposit_tool

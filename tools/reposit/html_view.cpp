@@ -1,0 +1,18 @@
+// The HTML view of a dump: one self-contained page, its data embedded as JSON.
+#include "html_view.h"
+
+#include "json_writer.h"
+
+namespace reposit_tool {
+
+std::string write_view(const dump_model& model, std::string_view source) {
+    constexpr std::string_view slot = "@DUMP_JSON@";
+    const std::string json = write_json(model, source);
+    const std::size_t at = view_page.find(slot);
+    std::string page;
+    page.reserve(view_page.size() + json.size());
+    page.append(view_page.substr(0, at)).append(json).append(view_page.substr(at + slot.size()));
+    return page;
+}
+
+} // namespace reposit_tool
