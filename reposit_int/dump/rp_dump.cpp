@@ -9,14 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using dump_file = std::unique_ptr<std::FILE, file_closer>;
 
 // The counters are 32 bits wide and so is their total, which wraps rather than overflows.
 std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) noexcept {
@@ -42,7 +36,7 @@ extern "C" {
 void rp_dump(const char* dump_path, int with_templates, int with_accesses, int with_instances,
              int* status) noexcept {
     *status = 0;
-    const dump_file file(rp::platform::create_text_file(dump_path));
+    const rp::platform::file_handle file(rp::platform::create_text_file(dump_path));
     if (!file) {
         rp::rp_message(rp::message::cannot_open_dump, rp::as_name(dump_path));
         *status = 1;
