@@ -4,6 +4,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/consistency.h"
+#include "core/test_hooks.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -126,6 +127,7 @@ void TransferTest::SetUp() {
 
 void TransferTest::TearDown() {
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0) << "an index declined where it knew";
 }
 
 std::string TransferTest::messages() {
