@@ -107,7 +107,7 @@ template <class Traits> class flat_table {
 
     bool grow() noexcept {
         const std::size_t capacity = capacity_ ? capacity_ * 2 : 8;
-        auto* const slots = static_cast<entry*>(heap::obtain_uncharged(capacity * sizeof(entry)));
+        auto* const slots = static_cast<entry*>(heap::obtain_for_index(capacity * sizeof(entry)));
         if (!slots)
             return false;
         entry* const old = slots_;
@@ -178,7 +178,7 @@ template <class Value> class flat_list {
 
   private:
     bool reserve(std::size_t capacity) noexcept {
-        auto* const values = static_cast<Value*>(heap::obtain_uncharged(capacity * sizeof(Value)));
+        auto* const values = static_cast<Value*>(heap::obtain_for_index(capacity * sizeof(Value)));
         if (!values)
             return false;
         for (std::size_t i = 0; i < size_; ++i)

@@ -14,15 +14,14 @@ namespace rp::heap {
 namespace {
 
 // The allocation a test asked to fail, counted down; it fails once and the hook disarms.
-bool fails_now() noexcept {
-    long long& countdown = state.heap.failing_allocation;
+bool fails_now(long long& countdown) noexcept {
     return countdown > 0 && --countdown == 0;
 }
 
 } // namespace
 
 void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
-    if (bytes == 0 || fails_now())
+    if (bytes == 0 || fails_now(state.heap.failing_allocation))
         return nullptr;
     void* block = std::calloc(1, bytes);
     if (!block)
@@ -30,6 +29,10 @@ void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
     ++state.heap.live_blocks;
     memory::charge(cost);
     return block;
+}
+
+void* obtain_for_index(std::size_t bytes) noexcept {
+    return fails_now(state.heap.failing_index_allocation) ? nullptr : obtain_uncharged(bytes);
 }
 
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {

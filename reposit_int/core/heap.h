@@ -40,6 +40,9 @@ inline void release_uncharged(void* block, std::size_t bytes) noexcept {
     release(block, bytes, 0);
 }
 
+// Blocks of the side indexes: uncharged, and a test can make them fail apart from the rest.
+void* obtain_for_index(std::size_t bytes) noexcept;
+
 // Records cost what memory::record_cost says for their type, on obtaining and releasing alike.
 template <class Record> Record* obtain_record() noexcept {
     return static_cast<Record*>(obtain(sizeof(Record), memory::record_cost<Record>));

@@ -18,7 +18,7 @@ namespace {
 
 // Blocks of the indexes' own records, constructed in place and destroyed before release.
 template <class Record> Record* make() noexcept {
-    void* const block = heap::obtain_uncharged(sizeof(Record));
+    void* const block = heap::obtain_for_index(sizeof(Record));
     return block ? new (block) Record() : nullptr;
 }
 

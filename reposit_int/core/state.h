@@ -26,8 +26,9 @@ struct reader_progress {
 
 // The heap module's bookkeeping.
 struct heap_state {
-    long long live_blocks;        // blocks obtained and not yet given back
-    long long failing_allocation; // when > 0, the allocation that many ahead fails (tests)
+    long long live_blocks;              // blocks obtained and not yet given back
+    long long failing_allocation;       // when > 0, the allocation that many ahead fails (tests)
+    long long failing_index_allocation; // the same, counting the indexes' blocks only
 };
 
 // Why an index declined a lookup it would otherwise have answered; each is counted.

@@ -16,6 +16,10 @@ void fail_allocation(long long k) noexcept {
     state.heap.failing_allocation = k;
 }
 
+void fail_index_allocation(long long k) noexcept {
+    state.heap.failing_index_allocation = k;
+}
+
 void set_indexes_enabled(bool on) noexcept {
     state.indexes_enabled_off = !on;
 }

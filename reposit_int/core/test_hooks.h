@@ -15,6 +15,9 @@ long long live_blocks() noexcept;
 // Makes the `k`-th allocation from now fail (1: the next one); 0 disarms the hook.
 void fail_allocation(long long k) noexcept;
 
+// The same for the indexes' blocks alone, counting only those.
+void fail_index_allocation(long long k) noexcept;
+
 // With false, every index lookup declines and the callers walk; upkeep runs either way.
 void set_indexes_enabled(bool on) noexcept;
 
