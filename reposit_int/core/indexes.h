@@ -88,10 +88,9 @@ bool fully_bound(const rp_object* root) noexcept;
 // Gives back every block of the indexes, wiped; the next record starts them afresh.
 void drop() noexcept;
 
-// Every difference between the indexes and the records, one line each.
+// For the repository check and the benchmarks (index_check.cpp, in the static library only):
+// every difference between the indexes and the records, one line each; the heap they hold.
 void compare_with_records(std::vector<std::string>& problems);
-
-// The heap the indexes hold, in bytes.
 std::size_t heap_bytes() noexcept;
 
 } // namespace rp::index
