@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    rp_bench::report_index_heap(max_n);
+    const bool answered = rp_bench::no_index_declined();
     rp_close();
     std::filesystem::remove_all(rp_bench::work_dir());
-    return 0;
+    return answered ? 0 : 1;
 }
