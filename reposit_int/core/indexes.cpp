@@ -28,7 +28,7 @@ indexes* for_upkeep() noexcept {
 // The indexes for a lookup; null when lookups are off or the indexes are gone, which counts
 // as a decline when they ran out of memory.
 indexes* for_lookup() noexcept {
-    if (state.indexes_enabled_off)
+    if (state.indexes_switched_off)
         return nullptr;
     if (state.indexes_lost)
         count_decline(decline_reason::no_memory);

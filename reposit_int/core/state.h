@@ -54,7 +54,7 @@ struct repository_state {
     heap_state heap;
     index::indexes* indexes;  // made by the first record that needs them; rp_close drops them
     bool indexes_lost;        // they ran out of memory: lookups decline until rp_close
-    bool indexes_enabled_off; // lookups decline so that every caller walks (tests)
+    bool indexes_switched_off; // lookups decline so that every caller walks (tests)
     std::array<long long, decline_reasons> declines; // lookups declined, by reason
 };
 

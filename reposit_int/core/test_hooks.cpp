@@ -21,7 +21,7 @@ void fail_index_allocation(long long k) noexcept {
 }
 
 void set_indexes_enabled(bool on) noexcept {
-    state.indexes_enabled_off = !on;
+    state.indexes_switched_off = !on;
 }
 
 long long index_declines(decline_reason reason) noexcept {
