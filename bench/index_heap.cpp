@@ -7,17 +7,19 @@
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>
+#include <string>
 
 namespace rp_bench {
 
 namespace {
 
-// The whole index heap, per object of an instance of `objects` objects below its root, while
-// that instance is the only one (the model's few template and access objects aside).
+// The index heap an instance of `objects` objects below its root adds, per object; measured
+// before the benchmarks, while the indexes hold only the model.
 double index_bytes_per_object(shape form, long objects) {
     const std::string name = unique_name("Heap");
     int status = 0;
     rp_object* root = nullptr;
+    const std::size_t before = rp::test_hooks::index_heap_bytes();
     rp_new(name.c_str(), model_template, &root, &status);
     rp_object* object = nullptr;
     const long per_parent = form == shape::flat ? objects : objects / groups;
@@ -35,15 +37,20 @@ double index_bytes_per_object(shape form, long objects) {
     }
     const std::size_t after = rp::test_hooks::index_heap_bytes();
     rp_delete(name.c_str(), &status);
-    return static_cast<double>(after) / static_cast<double>(objects);
+    return static_cast<double>(after - before) / static_cast<double>(objects);
 }
 
 } // namespace
 
-void report_index_heap(long objects) {
-    std::printf("\nindex heap per object at N = %ld: flat %.1f bytes, two-level %.1f bytes\n",
-                objects, index_bytes_per_object(shape::flat, objects),
-                index_bytes_per_object(shape::two_level, objects));
+std::string measure_index_heap(long objects) {
+    // One after the other: the second finds the tables the first grew.
+    const double flat = index_bytes_per_object(shape::flat, objects);
+    const double two_level = index_bytes_per_object(shape::two_level, objects);
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "index heap per object at N = %ld: flat %.1f bytes, two-level %.1f bytes",
+                  objects, flat, two_level);
+    return line;
 }
 
 bool no_index_declined() {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 namespace rp_bench {
 
@@ -18,8 +19,9 @@ void per_item(benchmark::State& state, long items);
 void register_operations(long max_n);
 void register_baselines(long max_n);
 
-// Prints the heap the indexes take per object of an instance of `objects` objects.
-void report_index_heap(long objects);
+// The heap the indexes take per object of an instance of `objects` objects, as a line of
+// text; measured before the benchmarks run.
+std::string measure_index_heap(long objects);
 // False, after saying so, when an index declined a lookup it should have answered.
 bool no_index_declined();
 
