@@ -43,13 +43,11 @@ double index_bytes_per_object(shape form, long objects) {
 } // namespace
 
 std::string measure_index_heap(long objects) {
-    // One after the other: the second finds the tables the first grew.
-    const double flat = index_bytes_per_object(shape::flat, objects);
-    const double two_level = index_bytes_per_object(shape::two_level, objects);
+    // One shape only: the tables it grows stay grown, so a second one would find them ready.
     char line[128];
     std::snprintf(line, sizeof line,
-                  "index heap per object at N = %ld: flat %.1f bytes, two-level %.1f bytes",
-                  objects, flat, two_level);
+                  "index heap per object of a flat instance at N = %ld: %.1f bytes", objects,
+                  index_bytes_per_object(shape::flat, objects));
     return line;
 }
 
