@@ -155,17 +155,18 @@ bool note_kind_child(indexes& x, const rp_object* parent, tree_info& tree, rp_ob
         runs.insert(static_cast<std::size_t>(at - runs.begin()), {kind_ordinal, child, child}));
 }
 
-// Records `object` as a child of its parent; false when the index does not know the parent.
-bool note_child(indexes& x, rp_object* object, const rp_object* before) noexcept {
+// Records `object` as a child of its parent; the root of their tree, or null when the index
+// does not know the parent.
+rp_object* note_child(indexes& x, rp_object* object, const rp_object* before) noexcept {
     const rp_object* const parent = object->parent;
     rp_object* const root = root_of(x, parent);
     if (!root)
-        return false;
+        return nullptr;
     parent_entry* up = x.parents.find(parent);
     if (!up) {
         up = x.parents.insert({parent, root, nullptr, nullptr, 0, false});
         if (!x.short_of(up != nullptr))
-            return false;
+            return nullptr;
     }
     ++up->children;
     if (!object->next_sibling)
@@ -178,10 +179,10 @@ bool note_child(indexes& x, rp_object* object, const rp_object* before) noexcept
             const ordinal_entry* const previous = before ? x.ordinals.find(before) : nullptr;
             const std::int32_t next = previous ? previous->ordinal + 1 : 0;
             if (!x.short_of(x.ordinals.insert({object, next}) != nullptr))
-                return false;
+                return nullptr;
         }
     }
-    return x.short_of(x.objects.insert({object}) != nullptr);
+    return x.short_of(x.objects.insert({object}) != nullptr) ? root : nullptr;
 }
 
 void note_root(indexes& x, rp_object* root) noexcept {
@@ -305,8 +306,9 @@ void note_object(rp_object* object, const rp_object* before, const rp_object* ki
         return;
     if (!object->parent) {
         note_root(*x, object);
-    } else if (note_child(*x, object, before)) {
-        if (tree_info* const tree = tree_of(*x, object)) {
+    } else if (const rp_object* const root = note_child(*x, object, before)) {
+        if (const tree_entry* const entry = x->trees.find(root)) {
+            tree_info* const tree = entry->info;
             ++tree->objects;
             if (tree->names)
                 add_name(*x, *tree, object);
