@@ -52,8 +52,8 @@ struct repository_state {
     std::int32_t* current_counter; // counter charged by constructors and releases
     reader_progress reader;        // kept across calls and files
     heap_state heap;
-    index::indexes* indexes;  // made by the first record that needs them; rp_close drops them
-    bool indexes_lost;        // they ran out of memory: lookups decline until rp_close
+    index::indexes* indexes;   // made by the first record that needs them; rp_close drops them
+    bool indexes_lost;         // they ran out of memory: lookups decline until rp_close
     bool indexes_switched_off; // lookups decline so that every caller walks (tests)
     std::array<long long, decline_reasons> declines; // lookups declined, by reason
 };

@@ -3,9 +3,9 @@
 #include "fixture.h"
 
 #include "core/consistency.h"
-#include "core/test_hooks.h"
 #include "core/lookup.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
 

@@ -3,9 +3,9 @@
 #include "reading.h"
 
 #include "core/consistency.h"
-#include "core/test_hooks.h"
 #include "core/lookup.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/consistency.h"
-#include "core/test_hooks.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "core/walk.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
