@@ -1,5 +1,5 @@
-# Installation: the library with its SONAME, the header, the Fortran interface module source,
-# the reposit tool, a CMake package and a pkg-config file.
+# Installation: the library with its SONAME, the headers, the Fortran interface module source,
+# the reposit tool with its manual page, a CMake package and a pkg-config file.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,8 +15,9 @@ if(NOT WIN32)
   set_target_properties(reposit PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 endif()
 install(TARGETS reposit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/reposit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
+  ${PROJECT_BINARY_DIR}/generated/reposit_int_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
 if(EXISTS ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90)
   install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90
     DESTINATION ${RP_FORTRAN_MODULE_DESTINATION})

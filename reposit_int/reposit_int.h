@@ -11,11 +11,14 @@
  * out-parameter: 0 on success, a small positive code on failure. Failures are also written
  * as numbered messages to the message file opened by rp_initialize.
  *
- * The library is single-threaded: callers must not enter it from two threads at once. */
+ * The library is single-threaded: callers must not enter it from two threads at once.
+ * The full reference, with every status and message, is docs/api.md of the sources. */
 #ifndef REPOSIT_INT_H
 #define REPOSIT_INT_H
 
 #include <stdint.h>
+
+#include "reposit_int_version.h"
 
 /* RP_API marks the exported entry points. Define REPOSIT_INT_STATIC when linking the
  * library's objects directly instead of the shared library. */
@@ -44,73 +47,155 @@ extern "C" {
 
 typedef struct rp_object rp_object;
 
-/* Lifecycle. */
+/* ---- Lifecycle ------------------------------------------------------------------------ */
+
+/* Starts the library and creates the message file (replacing one of that name). Only the
+ * first call of a process does anything.
+ * status: 0 ready (or ready before); 1 the message file could not be created or the name is
+ *         empty: the library works, its messages are dropped. */
 RP_API void rp_initialize(const char* message_file_name, int* status) RP_NOEXCEPT;
+
+/* Closes the message file and releases the whole repository; every handle becomes invalid.
+ * A second call does nothing. */
 RP_API void rp_close(void) RP_NOEXCEPT;
 
-/* Definition files and the dump. */
+/* ---- Definition files and the dump -------------------------------------------------- */
+
+/* Reads one definition file, found as the value of the environment variable
+ * `directory_variable`, a separator and `definition_file` (the file name alone when the
+ * variable is unset or empty), then binds every access and instance to its template. Each
+ * path is read once per process, compared without regard to letter case.
+ * status: 0 read with nothing reported, or read before; 1 not opened (message 2);
+ *         2 read, and some line reported (messages 11 to 27). */
 RP_API void rp_read(const char* directory_variable, const char* definition_file,
                     int* status) RP_NOEXCEPT;
+/* Writes the selected kinds (non-zero flags) to a new text file `dump_path`, replacing one
+ * of that name; changes nothing in the repository.
+ * status: 0 written; 1 the file could not be created (message 31). */
 RP_API void rp_dump(const char* dump_path, int with_templates, int with_accesses,
                     int with_instances, int* status) RP_NOEXCEPT;
 
-/* Instances. */
+/* ---- Instances --------------------------------------------------------------------- */
+
+/* Creates an instance of a template holding only its root object, whose attributes are
+ * unset. *root receives the root's handle, null on failure.
+ * status: 0 created; 1 no such template, or one without a root (message 36);
+ *         2 an instance of that name exists (message 37). */
 RP_API void rp_new(const char* instance_name, const char* template_name, rp_object** root,
                    int* status) RP_NOEXCEPT;
+/* *root receives the instance's root handle, or null when there is no such instance.
+ * status: always 0; no message. */
 RP_API void rp_find(const char* instance_name, rp_object** root, int* status) RP_NOEXCEPT;
+/* Releases the instance with its objects and values; its handles become invalid.
+ * status: 0 deleted; 1 no such instance (message 46). */
 RP_API void rp_delete(const char* instance_name, int* status) RP_NOEXCEPT;
+/* Adds an object of the kind `object_name` under *parent (written back unchanged), with
+ * every attribute of its kind unset, placed among the parent's children in template order.
+ * *new_object receives its handle; on failure it keeps its value and nothing is created.
+ * status: 0 added; 1 no such instance (51); 2 the parent is null, not an object of this
+ *         instance, or not live (52); 3 no such kind in the template (53); 4 the kind is the
+ *         template's root (54); 5 the parent is not of the kind's parent kind (55). */
 RP_API void rp_allocate(const char* instance_name, const char* object_name, rp_object** parent,
                         rp_object** new_object, int* status) RP_NOEXCEPT;
+/* Stores the handles of the objects of kind `object_name` in the subtree of *parent (written
+ * back unchanged) into objects[0..capacity-1], in sibling order, after setting every entry
+ * to (rp_object*)-1; *n_objects receives how many were stored.
+ * status: 0 done, also when nothing matched; 1 to 5 as rp_allocate (messages 61 to 65),
+ *         every entry -1; 6 more matches than capacity (66): the first capacity are stored. */
 RP_API void rp_query(const char* instance_name, const char* object_name, rp_object** parent,
                      int capacity, rp_object** objects, int* n_objects, int* status) RP_NOEXCEPT;
 
-/* Data transfer through an access. */
+/* ---- Data transfer through an access ----------------------------------------------- */
+/* Values travel in three pairs of arrays, in the access's order: ints (Integer, Enum and
+ * Intarray elements) with int_counts (one entry per Intarray), reals (Real and Realarray
+ * elements) with real_counts, chars (String characters back to back) with char_counts (one
+ * length per String). Counts are numbers of elements; a negative count is taken as 0 and an
+ * array of count 0 is never touched. Unset values read as 99999999 and 1.0e35.
+ * status of all three: 0 done; 1 no such instance; 2 no such access; 3 the instance and
+ * the access belong to different templates. */
+
+/* Stores the values into the attributes that the access selects; the arrays are only read.
+ * With n_ints, n_reals and n_chars all 0 it returns at once.
+ * status: as above, messages 71 to 73; nothing is stored on failure. */
 RP_API void rp_putdata(const char* instance_name, const char* access_name, int n_ints,
                        const int* ints, int n_int_counts, const int* int_counts, int n_reals,
                        const double* reals, int n_real_counts, const int* real_counts, int n_chars,
                        const char* chars, int n_char_counts, const int* char_counts,
                        int* status) RP_NOEXCEPT;
+/* Copies the selected values into the arrays, in the order rp_putdata takes them. Every
+ * element is first filled (99999999, 1.0e35, 0 bytes, count entries 0), also when the call
+ * fails; a String or array that does not fit gets what fits and its count entry says so.
+ * With n_ints, n_reals and n_chars all 0 nothing is written.
+ * status: as above, messages 81 to 83. */
 RP_API void rp_getdata(const char* instance_name, const char* access_name, int n_ints, int* ints,
                        int n_int_counts, int* int_counts, int n_reals, double* reals,
                        int n_real_counts, int* real_counts, int n_chars, char* chars,
                        int n_char_counts, int* char_counts, int* status) RP_NOEXCEPT;
+/* How long the six arrays must be for this instance and access: each output can be passed
+ * as the matching count of rp_putdata or rp_getdata. All six are 0 on failure.
+ * status: as above, messages 91 to 93. */
 RP_API void rp_getsize(const char* instance_name, const char* access_name, int* n_ints,
                        int* n_int_counts, int* n_reals, int* n_real_counts, int* n_chars,
                        int* n_char_counts, int* status) RP_NOEXCEPT;
 
-/* Conversion routines for callers that convert Fortran arguments themselves. */
+/* ---- Conversion routines for callers that convert Fortran arguments themselves ------- */
+
+/* A new buffer of length + 1 bytes: the characters, then a 0 byte. The caller owns it and
+ * releases it with free. */
 RP_API char* rp_makestring(const char* chars, uint64_t length) RP_NOEXCEPT;
+/* A new array of count 32-bit integers, the low 32 bits of each element when copy is
+ * non-zero, uninitialised otherwise; `array` itself when count is 0. Release it with
+ * FreeIntClone. */
 RP_API int32_t* CloneToInt(uint64_t count, int64_t* array, int32_t copy) RP_NOEXCEPT;
+/* Releases a clone of CloneToInt, first copying it back into `array`, sign-extended, when
+ * copy is non-zero. Does nothing for a null clone or `array` itself. */
 RP_API void FreeIntClone(uint64_t count, int64_t* array, int32_t* clone, int32_t copy) RP_NOEXCEPT;
 
-/* Fortran-callable entry points. */
+/* ---- Fortran-callable entry points ---------------------------------------------------- */
+/* Each converts its arguments, calls the rp_ operation named beside it and converts back;
+ * statuses and messages are the operation's. Strings come with hidden lengths after the
+ * explicit arguments and are copied untrimmed (pass TRIM(name)); INTEGER arguments are
+ * 64-bit, of which the operation sees the low 32 bits; outputs are cleared in all 64 bits.
+ * RPGETD copies the hidden length of chars back. */
+/* rp_initialize */
 RP_API void RPINIT(const char* path, int64_t* status, uint64_t path_len) RP_NOEXCEPT;
+/* rp_read */
 RP_API void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
                    uint64_t file_len) RP_NOEXCEPT;
+/* rp_dump */
 RP_API void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
                    int64_t* with_instances, int64_t* status, uint64_t path_len) RP_NOEXCEPT;
+/* rp_close */
 RP_API void RPCLOS(void) RP_NOEXCEPT;
+/* rp_new */
 RP_API void RPNEW(const char* instance_name, const char* template_name, rp_object** root,
                   int64_t* status, uint64_t instance_len, uint64_t template_len) RP_NOEXCEPT;
+/* rp_find */
 RP_API void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
                    uint64_t instance_len) RP_NOEXCEPT;
+/* rp_delete */
 RP_API void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) RP_NOEXCEPT;
+/* rp_allocate */
 RP_API void RPALLO(const char* instance_name, const char* object_name, rp_object** parent,
                    rp_object** new_object, int64_t* status, uint64_t instance_len,
                    uint64_t object_len) RP_NOEXCEPT;
+/* rp_query */
 RP_API void RPQERY(const char* instance_name, const char* object_name, rp_object** parent,
                    int64_t* capacity, rp_object** objects, int64_t* n_objects, int64_t* status,
                    uint64_t instance_len, uint64_t object_len) RP_NOEXCEPT;
+/* rp_putdata */
 RP_API void RPPUTD(const char* instance_name, const char* access_name, int64_t* n_ints,
                    int64_t* ints, int64_t* n_int_counts, int64_t* int_counts, int64_t* n_reals,
                    double* reals, int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars,
                    char* chars, int64_t* n_char_counts, int64_t* char_counts, int64_t* status,
                    uint64_t instance_len, uint64_t access_len, uint64_t chars_len) RP_NOEXCEPT;
+/* rp_getdata */
 RP_API void RPGETD(const char* instance_name, const char* access_name, int64_t* n_ints,
                    int64_t* ints, int64_t* n_int_counts, int64_t* int_counts, int64_t* n_reals,
                    double* reals, int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars,
                    char* chars, int64_t* n_char_counts, int64_t* char_counts, int64_t* status,
                    uint64_t instance_len, uint64_t access_len, uint64_t chars_len) RP_NOEXCEPT;
+/* rp_getsize */
 RP_API void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
                    int64_t* n_int_counts, int64_t* n_reals, int64_t* n_real_counts,
                    int64_t* n_chars, int64_t* n_char_counts, int64_t* status, uint64_t instance_len,

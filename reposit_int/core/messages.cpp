@@ -75,6 +75,9 @@ void rp_message(std::uint32_t code, std::uint32_t line, std::string_view file_na
     for (const catalogue::piece& piece : entry->pieces)
         if (!piece.format.empty())
             write_formatted(file, piece.format, texts[piece.first], texts[piece.second]);
+    // Handed to the system once complete, so a host that crashes later still leaves every
+    // message written so far in the file. A failing flush, like a failing write, is ignored.
+    std::fflush(file);
 }
 
 } // namespace rp

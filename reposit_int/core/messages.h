@@ -54,7 +54,8 @@ enum class message : std::uint32_t {
 
 // Appends message `code` to the message file. Writes nothing while no message file is
 // open or when `code` is outside the catalogue. `line` and `file_name` are printed only by
-// the reading codes; the texts are read during the call only.
+// the reading codes; the texts are read during the call only. Each message is flushed once
+// it is complete.
 void rp_message(std::uint32_t code, std::uint32_t line, std::string_view file_name,
                 std::string_view subject, std::string_view context) noexcept;
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,20 @@ void write_list(std::FILE* file, const rp::dump::kind_texts& texts, const Header
     }
 }
 
+// Message 31 and status 1: no dump, or not the whole of it, reached the file.
+void report_failed_dump(const char* dump_path, int& status) noexcept {
+    rp::rp_message(rp::message::cannot_open_dump, rp::as_name(dump_path));
+    status = 1;
+}
+
+// Closes the dump file; false when a write or the close itself failed. A file that failed
+// stays as far as the system took it: removing it could remove what is not ours (a device,
+// a link), and a truncated dump still shows where it stopped.
+bool close_written(rp::platform::file_handle file) noexcept {
+    const bool written = !std::ferror(file.get());
+    return std::fclose(file.release()) == 0 && written;
+}
+
 } // namespace
 
 extern "C" {
@@ -36,10 +51,9 @@ extern "C" {
 void rp_dump(const char* dump_path, int with_templates, int with_accesses, int with_instances,
              int* status) noexcept {
     *status = 0;
-    const rp::platform::file_handle file(rp::platform::create_text_file(dump_path));
+    rp::platform::file_handle file(rp::platform::create_text_file(dump_path));
     if (!file) {
-        rp::rp_message(rp::message::cannot_open_dump, rp::as_name(dump_path));
-        *status = 1;
+        report_failed_dump(dump_path, *status);
         return;
     }
     std::int32_t total = 0;
@@ -50,6 +64,8 @@ void rp_dump(const char* dump_path, int with_templates, int with_accesses, int w
     if (with_instances)
         write_list(file.get(), rp::dump::instance_texts, rp::state.instances, true, total);
     std::fprintf(file.get(), "\nTotal repository memory = %d\n", total);
+    if (!close_written(std::move(file)))
+        report_failed_dump(dump_path, *status);
 }
 
 } // extern "C"

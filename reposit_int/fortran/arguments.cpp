@@ -2,6 +2,7 @@
 #include "fortran/arguments.h"
 
 #include "core/heap.h"
+#include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ string_arg::~string_arg() {
     if (back_ == write_back::yes && length_ > 0)
         std::copy_n(copy_, length_, caller_);
     heap::wipe(copy_, length_ + 1);
-    std::free(copy_);
+    caller_heap::release(copy_);
 }
 
 int string_arg::bounded(const std::int64_t* count) const noexcept {

@@ -1,22 +1,23 @@
 // The exported conversion routines: a NUL-terminated copy of a Fortran string, and 32-bit
 // clones of 64-bit INTEGER arrays.
 #include "core/heap.h"
+#include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 extern "C" {
 
-// The buffer belongs to the caller, who gives it back with free(): it comes straight from
-// malloc. Null when the heap cannot supply length + 1 bytes; a null `chars` copies nothing.
+// The buffer belongs to the caller, who gives it back with free() (on Windows the UCRT's:
+// see caller_heap.h). Null when the heap cannot supply length + 1 bytes; a null `chars`
+// copies nothing.
 char* rp_makestring(const char* chars, uint64_t length) noexcept {
     if (!chars)
         length = 0;
     if (length >= std::numeric_limits<std::size_t>::max())
         return nullptr;
-    auto* copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    auto* copy = static_cast<char*>(rp::caller_heap::obtain(static_cast<std::size_t>(length) + 1));
     if (!copy)
         return nullptr;
     if (length > 0)
@@ -32,7 +33,7 @@ int32_t* CloneToInt(uint64_t count, int64_t* array, int32_t copy) noexcept {
         return reinterpret_cast<int32_t*>(array);
     if (!array || count > std::numeric_limits<std::size_t>::max() / sizeof(int32_t))
         return nullptr;
-    auto* clone = static_cast<int32_t*>(std::malloc(count * sizeof(int32_t)));
+    auto* clone = static_cast<int32_t*>(rp::caller_heap::obtain(count * sizeof(int32_t)));
     if (!clone || copy == 0)
         return clone;
     for (uint64_t i = 0; i < count; ++i)
@@ -47,7 +48,7 @@ void FreeIntClone(uint64_t count, int64_t* array, int32_t* clone, int32_t copy) 
         for (uint64_t i = 0; i < count; ++i)
             array[i] = clone[i];
     rp::heap::wipe(clone, count * sizeof(int32_t));
-    std::free(clone);
+    rp::caller_heap::release(clone);
 }
 
 } // extern "C"

@@ -11,48 +11,65 @@ module reposit_int
               RPPUTD, RPGETD, RPGETS
 
     interface
+        ! Starts the library and creates the message file; only the first call does anything.
+        ! status: 0 ready; 1 the message file could not be created (messages are dropped).
         subroutine RPINIT(path, status)
             character(len=*), intent(in) :: path
             integer(8), intent(out) :: status
         end subroutine RPINIT
 
+        ! Reads the definition file `file` from the directory that the environment variable
+        ! `variable` names, once per process. status: 0 read (or read before); 1 not opened;
+        ! 2 some line reported.
         subroutine RPREAD(variable, file, status)
             character(len=*), intent(in) :: variable, file
             integer(8), intent(out) :: status
         end subroutine RPREAD
 
+        ! Writes the kinds whose flags are non-zero to a new dump file.
+        ! status: 0 written; 1 the file could not be created.
         subroutine RPDUMP(path, with_templates, with_accesses, with_instances, status)
             character(len=*), intent(in) :: path
             integer(8), intent(in) :: with_templates, with_accesses, with_instances
             integer(8), intent(out) :: status
         end subroutine RPDUMP
 
+        ! Closes the message file and releases the repository; every handle becomes invalid.
         subroutine RPCLOS()
         end subroutine RPCLOS
 
+        ! Creates an instance holding only its root object; root is 0 on failure.
+        ! status: 0 created; 1 no such template; 2 the instance exists.
         subroutine RPNEW(instance_name, template_name, root, status)
             character(len=*), intent(in) :: instance_name, template_name
             integer(8), intent(out) :: root, status
         end subroutine RPNEW
 
+        ! root: the instance's root handle, or 0 when there is no such instance. status: 0.
         subroutine RPFIND(instance_name, root, status)
             character(len=*), intent(in) :: instance_name
             integer(8), intent(out) :: root, status
         end subroutine RPFIND
 
+        ! Releases the instance; its handles become invalid. status: 0 deleted; 1 no such
+        ! instance.
         subroutine RPDELE(instance_name, status)
             character(len=*), intent(in) :: instance_name
             integer(8), intent(out) :: status
         end subroutine RPDELE
 
-        ! new_object keeps its value when the allocation fails.
+        ! Adds an object of the kind object_name under parent. new_object keeps its value when
+        ! the allocation fails. status: 0 added; 1 no such instance; 2 bad parent handle;
+        ! 3 no such kind; 4 the kind is the root; 5 the parent cannot hold that kind.
         subroutine RPALLO(instance_name, object_name, parent, new_object, status)
             character(len=*), intent(in) :: instance_name, object_name
             integer(8), intent(inout) :: parent, new_object
             integer(8), intent(out) :: status
         end subroutine RPALLO
 
-        ! Entries of objects that receive no handle hold -1.
+        ! The handles of the objects of one kind under parent, in sibling order; entries that
+        ! receive no handle hold -1. status: 0 done; 1 to 5 as RPALLO; 6 more objects than
+        ! capacity (the first capacity are stored).
         subroutine RPQERY(instance_name, object_name, parent, capacity, objects, n_objects, &
                           status)
             character(len=*), intent(in) :: instance_name, object_name
@@ -62,6 +79,8 @@ module reposit_int
             integer(8), intent(out) :: n_objects, status
         end subroutine RPQERY
 
+        ! Stores values through an access. status: 0 done; 1 no such instance; 2 no such
+        ! access; 3 instance and access of different templates.
         subroutine RPPUTD(instance_name, access_name, n_ints, ints, n_int_counts, int_counts, &
                           n_reals, reals, n_real_counts, real_counts, n_chars, chars, &
                           n_char_counts, char_counts, status)
@@ -73,7 +92,8 @@ module reposit_int
             integer(8), intent(out) :: status
         end subroutine RPPUTD
 
-        ! Only the first n_chars characters of chars are written; the rest keep their contents.
+        ! Retrieves values through an access, statuses as RPPUTD. Only the first n_chars
+        ! characters of chars are written; the rest keep their contents.
         subroutine RPGETD(instance_name, access_name, n_ints, ints, n_int_counts, int_counts, &
                           n_reals, reals, n_real_counts, real_counts, n_chars, chars, &
                           n_char_counts, char_counts, status)
@@ -86,6 +106,7 @@ module reposit_int
             integer(8), intent(out) :: status
         end subroutine RPGETD
 
+        ! How long the six arrays must be; all 0 on failure. Statuses as RPPUTD.
         subroutine RPGETS(instance_name, access_name, n_ints, n_int_counts, n_reals, &
                           n_real_counts, n_chars, n_char_counts, status)
             character(len=*), intent(in) :: instance_name, access_name

@@ -3,16 +3,18 @@
 
 #include "core/names.h"
 #include "core/platform.h"
+#include "reader/environment.h"
 
-#include <cstdlib>
+#include <string>
 
 namespace rp {
 
 heap::scratch_text definition_path(const char* directory_variable,
                                    const char* definition_file) noexcept {
     const std::string_view file = as_name(definition_file);
-    const char* value = directory_variable ? std::getenv(directory_variable) : nullptr;
-    std::string_view directory = as_name(value);
+    const std::string value =
+        directory_variable ? environment_value(directory_variable) : std::string();
+    std::string_view directory = value;
     if (!directory.empty() && directory.back() == platform::path_separator)
         directory.remove_suffix(1);
     if (directory.empty())

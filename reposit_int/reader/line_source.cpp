@@ -3,14 +3,25 @@
 
 namespace rp {
 
+// After a failure the stream is never read again: a retry that succeeded would give the
+// lines behind a gap as if they followed on.
+int line_source::read_char() noexcept {
+    if (failed_)
+        return EOF;
+    const int c = std::getc(file_);
+    if (c == EOF && std::ferror(file_))
+        failed_ = true;
+    return c;
+}
+
 bool line_source::next(std::string_view& piece) noexcept {
     std::size_t length = 0;
     while (length < piece_limit) {
-        int c = std::getc(file_);
+        int c = read_char();
         if (c == EOF)
             break;
         if (c == '\r') {
-            const int following = std::getc(file_);
+            const int following = read_char();
             if (following == '\n')
                 c = '\n';
             else if (following != EOF)

@@ -14,11 +14,19 @@ class line_source {
 
     // The next piece, ending after its line end or after 79 characters, whichever comes
     // first; false at the end of the file. A carriage return directly before a line feed is
-    // part of the line end and is not kept, as text-mode reading does on Windows.
+    // part of the line end and is not kept, as text-mode reading does on Windows. A read
+    // that fails ends the file there: what came before it is still given, nothing after.
     bool next(std::string_view& piece) noexcept;
 
+    // Whether the file ended because a read failed rather than at its end.
+    bool failed() const noexcept { return failed_; }
+
   private:
+    // The next character, or EOF at the end of the file or once a read has failed.
+    int read_char() noexcept;
+
     std::FILE* file_;
+    bool failed_ = false;
     char buffer_[piece_limit + 1] = {};
 };
 

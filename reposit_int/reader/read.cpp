@@ -12,6 +12,20 @@
 #include "core/read_files.h"
 #include "core/state.h"
 
+namespace rp {
+
+namespace {
+
+// A file that could not be opened or read to its end.
+void report_unreadable(std::string_view path, int& status) noexcept {
+    rp_message(message::cannot_open_definition, 0, path, {}, {});
+    status = 1;
+}
+
+} // namespace
+
+} // namespace rp
+
 extern "C" void rp_read(const char* directory_variable, const char* definition_file,
                         int* status) noexcept {
     *status = 0;
@@ -20,8 +34,7 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
         return;
     const rp::platform::file_handle file(rp::platform::open_text_file(path.c_str()));
     if (!file) {
-        rp::rp_message(rp::message::cannot_open_definition, 0, path.view(), {}, {});
-        *status = 1;
+        rp::report_unreadable(path.view(), *status);
         return;
     }
     rp::state.reader.line_counter = 0;
@@ -29,7 +42,11 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
     rp::line_source lines(file.get());
     for (std::string_view line; lines.next(line);)
         reader.handle_line(line);
-    if (reader.reported())
+    // A file whose read fails is handled as if it had ended there, then reported as one that
+    // could not be read: the lines before the failure stay, and so do their messages.
+    if (lines.failed())
+        rp::report_unreadable(path.view(), *status);
+    else if (reader.reported())
         *status = 2;
     rp::bind_all_definitions();
 }

@@ -1,10 +1,10 @@
 // The conversion routines and the argument helpers of the Fortran entry points.
 #include "fortran/arguments.h"
+#include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,7 +28,7 @@ TEST(MakeString, CopiesExactlyLengthBytesAndATerminator) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(std::string(copy, c.expected.size() + 1),
                   std::string(c.expected.c_str(), c.expected.size() + 1));
-        std::free(copy);
+        rp::caller_heap::release(copy); // as the caller's own free() would
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/consistency.h"
 #include "core/lookup.h"
 #include "core/records.h"
+#include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -197,7 +198,7 @@ TEST_F(HostileCalls, FortranCharacterArgumentsWithoutCharacters) {
     char* copy = rp_makestring(nullptr, 0);
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy, "");
-    std::free(copy);
+    rp::caller_heap::release(copy);
     EXPECT_EQ(CloneToInt(0, nullptr, 1), nullptr);
     FreeIntClone(0, nullptr, nullptr, 1);
     EXPECT_EQ(new_message_codes(), (codes{37, 53, 92, 46}));

@@ -1,6 +1,6 @@
 # Runs a program once and checks its exit code and output.
 #   -DPROGRAM=<path> -DARGS=<|-list> -DEXIT=<code> [-DEMULATOR=<|-list>] [-DWORKDIR=<dir>]
-#   [-DENV=<|-list of NAME=VALUE>]
+#   [-DENV=<|-list of NAME=VALUE>] [-DSTDIN_FILE=<file read as standard input>]
 #   [-DSTDOUT_FILE=<expected>] [-DSTDERR_FILE=<expected>] [-DSTDOUT_HAS=<text>]
 #   [-DSTDERR_HAS=<text>] [-DOUT_FILE=<|-list of written files> -DOUT_EXPECTED=<|-list>]
 # Output is compared with LF line ends and "/" as the path separator.
@@ -17,8 +17,12 @@ endif()
 foreach(written_file IN LISTS OUT_FILE)
   file(REMOVE ${written_file})
 endforeach()
+set(input)
+if(STDIN_FILE)
+  set(input INPUT_FILE ${STDIN_FILE})
+endif()
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
-  WORKING_DIRECTORY ${WORKDIR}
+  WORKING_DIRECTORY ${WORKDIR} ${input}
   RESULT_VARIABLE code OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 
 function(normalise text result)

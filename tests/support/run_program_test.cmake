@@ -1,11 +1,11 @@
-# rp_program_test(<test name> PROGRAM <target> EXIT <code> [ARGS <args>...] [ENV <NAME=VALUE>...]
-#   [WORKDIR <dir>] [STDOUT_FILE f] [STDERR_FILE f] [STDOUT_HAS t] [STDERR_HAS t]
-#   [OUT_FILE f... OUT_EXPECTED f...])
+# rp_program_test(<test name> PROGRAM <target or path> EXIT <code> [ARGS <args>...]
+#   [ENV <NAME=VALUE>...] [WORKDIR <dir>] [STDIN_FILE f] [STDOUT_FILE f] [STDERR_FILE f]
+#   [STDOUT_HAS t] [STDERR_HAS t] [OUT_FILE f... OUT_EXPECTED f...])
 # Runs the program (through the cross-compiling emulator, if any) and checks its exit code
 # and output with run_program.cmake.
 function(rp_program_test name)
   cmake_parse_arguments(T ""
-    "PROGRAM;EXIT;WORKDIR;STDOUT_FILE;STDERR_FILE;STDOUT_HAS;STDERR_HAS"
+    "PROGRAM;EXIT;WORKDIR;STDIN_FILE;STDOUT_FILE;STDERR_FILE;STDOUT_HAS;STDERR_HAS"
     "ARGS;ENV;OUT_FILE;OUT_EXPECTED" ${ARGN})
   if(NOT T_WORKDIR)
     set(T_WORKDIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -14,9 +14,13 @@ function(rp_program_test name)
   string(REPLACE ";" "|" arguments "${T_ARGS}")
   string(REPLACE ";" "|" environment "${T_ENV}")
   string(REPLACE ";" "|" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
-  set(defines -DPROGRAM=$<TARGET_FILE:${T_PROGRAM}> "-DARGS=${arguments}" -DEXIT=${T_EXIT}
+  set(program ${T_PROGRAM})
+  if(TARGET ${T_PROGRAM})
+    set(program $<TARGET_FILE:${T_PROGRAM}>)
+  endif()
+  set(defines -DPROGRAM=${program} "-DARGS=${arguments}" -DEXIT=${T_EXIT}
       "-DEMULATOR=${emulator}" "-DENV=${environment}" -DWORKDIR=${T_WORKDIR})
-  foreach(key STDOUT_FILE STDERR_FILE STDOUT_HAS STDERR_HAS OUT_FILE OUT_EXPECTED)
+  foreach(key STDIN_FILE STDOUT_FILE STDERR_FILE STDOUT_HAS STDERR_HAS OUT_FILE OUT_EXPECTED)
     if(DEFINED T_${key})
       string(REPLACE ";" "|" value "${T_${key}}")
       list(APPEND defines "-D${key}=${value}")

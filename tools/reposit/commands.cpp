@@ -1,18 +1,24 @@
-// The reposit tool's commands: check and dump definition files through the public API.
+// The reposit tool's commands: check, list and dump definition files through the public API.
 #include "commands.h"
 
+#include "diagnostics.h"
 #include "environment.h"
+#include "listing.h"
+#include "outline.h"
 
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace reposit_tool {
 
 namespace {
 
 constexpr const char* directory_variable = "REPOSIT_DEFINITIONS";
+constexpr const char* standard_input_name = "<stdin>";
 
 enum exit_code : int { clean = 0, reported = 1, failed = 2 };
 
@@ -20,16 +26,69 @@ int worse(int a, int b) {
     return a > b ? a : b;
 }
 
-// Reads every file in order; the exit code that the read statuses call for.
-int read_files(const options& opts) {
-    set_variable(directory_variable, opts.directory ? opts.directory->c_str() : nullptr);
-    int result = clean;
-    for (const std::string& file : opts.files) {
-        int status = 0;
-        rp_read(directory_variable, file.c_str(), &status);
-        result = worse(result, status == 1 ? failed : status == 2 ? reported : clean);
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// What reading the files leaves for the report.
+struct reading {
+    definition_outline outline;
+    bool not_opened = false;                  // some file could not be opened
+    std::optional<scratch_file> copied_input; // standard input, once "-" was given
+};
+
+// The file the library is asked to read for `file`, and how diagnostics show it.
+struct definition_source {
+    std::optional<std::string> directory;
+    std::string file, shown;
+};
+
+std::optional<definition_source> source_of(const std::string& file, const options& opts,
+                                           reading& r) {
+    if (file != "-")
+        return definition_source{opts.directory, file, definition_path(opts.directory, file)};
+    if (!r.copied_input) {
+        r.copied_input.emplace("stdin");
+        if (!copy_standard_input(r.copied_input->path())) {
+            std::cerr << "reposit: cannot copy standard input to the temporary directory\n";
+            return std::nullopt;
+        }
     }
-    return result;
+    return definition_source{std::nullopt, r.copied_input->path(), standard_input_name};
+}
+
+// Whether the library already handled the path: it reads each path once, whatever the
+// letter case of A to Z.
+bool handled_before(const std::vector<std::string>& paths, const std::string& path) {
+    for (const std::string& p : paths)
+        if (same_name(p, path))
+            return true;
+    return false;
+}
+
+// Reads every file in order, and follows those the library read in the outline.
+void read_files(const options& opts, reading& r) {
+    std::vector<std::string> handled;
+    for (const std::string& file : opts.files) {
+        const std::optional<definition_source> source = source_of(file, opts, r);
+        if (!source) {
+            r.not_opened = true;
+            continue;
+        }
+        set_variable(directory_variable, source->directory ? source->directory->c_str() : nullptr);
+        int status = 0;
+        rp_read(directory_variable, source->file.c_str(), &status);
+        const std::string path = definition_path(source->directory, source->file);
+        const bool first_time = !handled_before(handled, path);
+        if (first_time)
+            handled.push_back(path);
+        if (status == 1)
+            r.not_opened = true;
+        if (status == 1 || !first_time)
+            continue;
+        if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(path.c_str(), "r")); in)
+            r.outline.follow(in.get(), source->shown);
+    }
 }
 
 bool start_library(const scratch_file& messages) {
@@ -40,34 +99,102 @@ bool start_library(const scratch_file& messages) {
     return status == 0;
 }
 
+// The message file's text, with standard input shown by name rather than by its copy.
+std::string message_text(const scratch_file& messages, const reading& r) {
+    std::string text = read_text_file(messages.path());
+    if (r.copied_input) {
+        const std::string& copy = r.copied_input->path();
+        for (std::size_t at; (at = text.find(copy)) != std::string::npos;)
+            text.replace(at, copy.size(), standard_input_name);
+    }
+    return text;
+}
+
+diagnostic still_open_warning(const definition_header& open) {
+    return {severity::warning,
+            open.path,
+            open.line,
+            open.kind + " \"" + open.name + "\" is still open at the end of input",
+            {}};
+}
+
+// Prints the diagnostics in the chosen format; the exit code they call for.
+int report(const std::string& messages, const reading& r, const options& opts, std::ostream& out) {
+    std::vector<diagnostic> diagnostics = parse_messages(messages);
+    const definition_header* open = r.outline.still_open();
+    if (opts.format == diagnostic_format::gnu) {
+        if (open)
+            diagnostics.push_back(still_open_warning(*open));
+        for (const diagnostic& d : diagnostics)
+            out << gnu_line(d);
+    } else {
+        out << messages;
+        if (open) {
+            diagnostics.push_back(still_open_warning(*open));
+            out << warning_block(diagnostics.back());
+        }
+    }
+    int result = r.not_opened ? failed : clean;
+    for (const diagnostic& d : diagnostics)
+        if (d.level == severity::error || opts.strict)
+            result = worse(result, reported);
+    return result;
+}
+
+// What the dump of the files left: the exit code, and whether the dump was written.
+struct dumped {
+    int result;
+    bool written;
+};
+
+struct dump_selection {
+    bool templates, accesses, instances;
+};
+
+// Reads the files, dumps the selected kinds to `dump_path` and prints the diagnostics on
+// standard error.
+dumped read_and_dump(const options& opts, const std::string& dump_path, dump_selection kinds,
+                     reading& r) {
+    const scratch_file messages("messages");
+    if (!start_library(messages))
+        return {failed, false};
+    read_files(opts, r);
+    int status = 0;
+    rp_dump(dump_path.c_str(), kinds.templates, kinds.accesses, kinds.instances, &status);
+    rp_close();
+    const int result = report(message_text(messages, r), r, opts, std::cerr);
+    return {status == 0 ? result : failed, status == 0};
+}
+
 } // namespace
 
 int run_check(const options& opts) {
     const scratch_file messages("messages");
     if (!start_library(messages))
         return failed;
-    const int result = read_files(opts);
+    reading r;
+    read_files(opts, r);
     rp_close();
-    std::cout << read_text_file(messages.path());
-    return result;
+    return report(message_text(messages, r), r, opts, std::cout);
+}
+
+int run_list(const options& opts) {
+    const scratch_file dump("dump");
+    reading r;
+    const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
+    if (d.written)
+        std::cout << definition_list(read_text_file(dump.path()), r.outline);
+    return d.result;
 }
 
 int run_dump(const options& opts) {
-    const scratch_file messages("messages");
     const scratch_file dump_copy("dump");
-    if (!start_library(messages))
-        return failed;
-    int result = read_files(opts);
-    const std::string& dump_path = opts.output ? *opts.output : dump_copy.path();
-    int status = 0;
-    rp_dump(dump_path.c_str(), opts.templates, opts.accesses, opts.instances, &status);
-    if (status != 0)
-        result = failed;
-    rp_close();
-    std::cerr << read_text_file(messages.path());
-    if (!opts.output && status == 0)
+    reading r;
+    const dumped d = read_and_dump(opts, opts.output ? *opts.output : dump_copy.path(),
+                                   {opts.templates, opts.accesses, opts.instances}, r);
+    if (!opts.output && d.written)
         std::cout << read_text_file(dump_copy.path());
-    return result;
+    return d.result;
 }
 
 } // namespace reposit_tool

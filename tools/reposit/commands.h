@@ -1,13 +1,15 @@
-// The reposit tool's commands: check and dump definition files through the public API.
+// The reposit tool's commands: check, list and dump definition files through the public API.
 #pragma once
 
 #include "options.h"
 
 namespace reposit_tool {
 
-// Exit codes: 0 nothing reported, 1 some line reported, 2 a file could not be opened or
-// the dump could not be written.
+// Exit codes: 0 nothing reported or warnings only, 1 an error reported (or a warning, with
+// --strict), 2 a file could not be opened or read, or the dump could not be created or
+// written in full.
 int run_check(const options& opts);
+int run_list(const options& opts);
 int run_dump(const options& opts);
 
 } // namespace reposit_tool

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 
@@ -19,6 +20,18 @@ void set_variable(const char* name, const char* value) {
     else
         unsetenv(name);
 #endif
+}
+
+std::string definition_path(const std::optional<std::string>& directory, const std::string& file) {
+#ifdef _WIN32
+    constexpr char separator = '\\';
+#else
+    constexpr char separator = '/';
+#endif
+    std::string path = directory.value_or("");
+    if (!path.empty() && path.back() == separator)
+        path.pop_back();
+    return path.empty() ? file : path + separator + file;
 }
 
 scratch_file::scratch_file(const char* purpose) {
@@ -41,6 +54,14 @@ scratch_file::~scratch_file() {
 std::string read_text_file(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool copy_standard_input(const std::string& path) {
+    std::ofstream out(path);
+    // Inserting an empty stream fails the output stream, so empty input is not copied.
+    if (out && std::cin.peek() != std::char_traits<char>::eof())
+        out << std::cin.rdbuf();
+    return static_cast<bool>(out.flush());
 }
 
 } // namespace reposit_tool

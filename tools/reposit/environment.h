@@ -1,12 +1,18 @@
 // The process environment and scratch files the reposit tool needs around the library.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace reposit_tool {
 
 // Sets the variable, or removes it when `value` is null.
 void set_variable(const char* name, const char* value);
+
+// The path the library forms for `file` from the directory variable's value: the directory
+// less one trailing separator, the platform's separator and the file; the file alone
+// without a directory.
+std::string definition_path(const std::optional<std::string>& directory, const std::string& file);
 
 // A file name in the system's temporary directory that no other process uses; the file is
 // removed when the object goes away.
@@ -24,5 +30,8 @@ class scratch_file {
 
 // The file's text (read in text mode), or empty when it does not exist.
 std::string read_text_file(const std::string& path);
+
+// Copies standard input into the file; false when it cannot be written.
+bool copy_standard_input(const std::string& path);
 
 } // namespace reposit_tool

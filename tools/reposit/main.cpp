@@ -1,14 +1,12 @@
-// reposit: checks and dumps definition files from the shell.
+// reposit: checks, lists and dumps definition files from the shell.
 #include "commands.h"
 #include "options.h"
+
+#include "reposit_int/reposit_int.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
-
-#ifndef REPOSIT_VERSION
-#define REPOSIT_VERSION "unknown"
-#endif
 
 int main(int argc, char** argv) {
     using namespace reposit_tool;
@@ -25,10 +23,12 @@ int main(int argc, char** argv) {
         std::cout << usage_text;
         return 0;
     case command::version:
-        std::cout << "reposit " << REPOSIT_VERSION << "\n";
+        std::cout << "reposit " << RP_VERSION_STRING << "\n";
         return 0;
     case command::check:
         return run_check(opts);
+    case command::list:
+        return run_list(opts);
     case command::dump:
         return run_dump(opts);
     }

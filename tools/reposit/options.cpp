@@ -6,24 +6,51 @@
 namespace reposit_tool {
 
 const char* const usage_text =
-    "usage: reposit check [-d DIR] FILE...\n"
-    "       reposit dump [-d DIR] [-t] [-a] [-i] [-o OUT] FILE...\n"
+    "usage: reposit check [-d DIR] [--format=FORMAT] [--strict] FILE...\n"
+    "       reposit list [-d DIR] [--format=FORMAT] [--strict] FILE...\n"
+    "       reposit dump [-d DIR] [--format=FORMAT] [--strict] [-t] [-a] [-i] [-o OUT] FILE...\n"
     "       reposit --help | --version\n"
     "\n"
-    "check  reads the definition files in order and prints every diagnostic;\n"
-    "       exits 0 when nothing was reported, 1 when a line was reported,\n"
-    "       2 when a file could not be opened.\n"
-    "dump   reads the definition files and writes the repository dump to OUT or to\n"
-    "       standard output (-t templates, -a accesses, -i instances; all when none\n"
-    "       is given); diagnostics go to standard error.\n"
+    "Reads the definition files in order, each at most once, as the library reads\n"
+    "them; '-' reads standard input.\n"
     "\n"
-    "  -d DIR  directory of the definition files (default: files as given)\n"
-    "  -o OUT  dump file to write\n";
+    "check  prints every diagnostic, and warns of a definition still open at the\n"
+    "       end of the last file.\n"
+    "list   prints one line per definition read, in file order: its kind, its\n"
+    "       name, its root object (templates) or its template (accesses and\n"
+    "       instances), and its memory in bytes; diagnostics go to standard error.\n"
+    "dump   writes the repository dump to OUT or to standard output (-t templates,\n"
+    "       -a accesses, -i instances; all when none is given); diagnostics go to\n"
+    "       standard error.\n"
+    "\n"
+    "Options:\n"
+    "  -d DIR           directory of the definition files (default: files as given)\n"
+    "  --format=FORMAT  how diagnostics are printed: 'messages' as the message file\n"
+    "                   holds them (the default), 'gnu' one line each,\n"
+    "                   PATH:LINE: error: TEXT [TAG]\n"
+    "  --strict         exit 1 when warnings alone were reported\n"
+    "  -t, -a, -i       dump: templates, accesses, instances\n"
+    "  -o OUT           dump: the file to write\n"
+    "  -h, --help       print this help and exit\n"
+    "  --version        print the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  nothing reported, or warnings only\n"
+    "  1  an error was reported, or a warning with --strict\n"
+    "  2  a file could not be opened, read or written, or the command line is wrong\n";
 
 namespace {
 
 parse_result fail(std::string message) {
     return {std::nullopt, std::move(message)};
+}
+
+std::optional<diagnostic_format> format_named(std::string_view name) {
+    if (name == "messages")
+        return diagnostic_format::messages;
+    if (name == "gnu")
+        return diagnostic_format::gnu;
+    return std::nullopt;
 }
 
 } // namespace
@@ -45,17 +72,27 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
         result.what = command::check;
     else if (first == "dump")
         result.what = command::dump;
+    else if (first == "list")
+        result.what = command::list;
     else
         return fail("unknown command '" + std::string(first) + "'");
 
     const bool dumping = result.what == command::dump;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view arg = arguments[i];
-        const bool takes_value = arg == "-d" || (dumping && arg == "-o");
+        const bool takes_value = arg == "-d" || arg == "--format" || (dumping && arg == "-o");
+        std::optional<std::string_view> format;
         if (takes_value) {
             if (i + 1 == arguments.size())
                 return fail("option " + std::string(arg) + " needs a value");
-            (arg == "-d" ? result.directory : result.output) = arguments[++i];
+            if (arg == "--format")
+                format = arguments[++i];
+            else
+                (arg == "-d" ? result.directory : result.output) = arguments[++i];
+        } else if (arg.starts_with("--format=")) {
+            format = arg.substr(arg.find('=') + 1);
+        } else if (arg == "--strict") {
+            result.strict = true;
         } else if (arg == "--help" || arg == "-h") {
             result.what = command::help;
             return {result, {}};
@@ -72,6 +109,12 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
             return fail("unknown option '" + std::string(arg) + "'");
         } else {
             result.files.emplace_back(arg);
+        }
+        if (format) {
+            const std::optional<diagnostic_format> named = format_named(*format);
+            if (!named)
+                return fail("unknown format '" + std::string(*format) + "' (messages or gnu)");
+            result.format = *named;
         }
     }
     if (result.files.empty())

@@ -7,7 +7,10 @@
 
 namespace reposit_tool {
 
-enum class command { check, dump, help, version };
+enum class command { check, dump, list, help, version };
+
+// How diagnostics are printed: as the message file holds them, or one line each.
+enum class diagnostic_format { messages, gnu };
 
 struct options {
     command what = command::help;
@@ -16,7 +19,9 @@ struct options {
     bool accesses = false;                // -a
     bool instances = false;               // -i
     std::optional<std::string> output;    // -o OUT; unset: standard output
-    std::vector<std::string> files;
+    diagnostic_format format = diagnostic_format::messages; // --format=FORMAT
+    bool strict = false;                                    // --strict: warnings fail too
+    std::vector<std::string> files;                         // "-" is standard input
 };
 
 struct parse_result {

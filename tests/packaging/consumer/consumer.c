@@ -3,6 +3,10 @@
 
 #include <stdio.h>
 
+#if !defined(RP_VERSION_MAJOR) || RP_VERSION_MAJOR < 1
+#error "the installed header lacks the version macros"
+#endif
+
 int main(int argc, char **argv) {
     int status = 0;
     if (argc != 3) {

@@ -1,0 +1,46 @@
+// The outline of definition files: which definitions their header lines open, in file
+// order, and which one is still open when the last file ends. The library keeps this to
+// itself, so the tool follows the header and end lines with a scanner of its own.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reposit_tool {
+
+struct definition_header {
+    std::string kind; // "Template", "Access" or "Instance"
+    std::string name; // as the header line spells it
+    std::string path; // of the file, as shown in diagnostics
+    long line = 0;
+};
+
+class definition_outline {
+  public:
+    // Follows one file, read in the library's pieces of at most 79 characters. A header is
+    // taken as the library takes it: with a name that no definition of its kind has yet.
+    void follow(std::FILE* file, const std::string& shown_path);
+
+    // Every definition opened, in file order.
+    const std::vector<definition_header>& definitions() const { return definitions_; }
+
+    // The definition that no end line has closed, or null.
+    const definition_header* still_open() const {
+        return open_ < definitions_.size() ? &definitions_[open_] : nullptr;
+    }
+
+  private:
+    void on_header(std::string_view kind, std::string_view name, const std::string& path,
+                   long line);
+    bool defined(std::string_view kind, std::string_view name) const;
+
+    std::vector<definition_header> definitions_;
+    std::size_t open_ = static_cast<std::size_t>(-1);
+};
+
+// Names compared as the library compares them: the letters A to Z without regard to case.
+bool same_name(std::string_view a, std::string_view b);
+
+} // namespace reposit_tool
