@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     int status = 0;
     rp_initialize(rp_bench::work_path("messages.txt").c_str(), &status);
     rp_bench::read_model();
+    const std::string index_heap = rp_bench::measure_index_heap(max_n);
     rp_bench::register_operations(max_n);
     rp_bench::register_baselines(max_n);
     rp_bench::register_dump_file(max_n);
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\n%s\n", index_heap.c_str());
+    const bool answered = rp_bench::no_index_declined();
     rp_close();
     std::filesystem::remove_all(rp_bench::work_dir());
-    return 0;
+    return answered ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 namespace rp_bench {
 
@@ -21,5 +22,10 @@ void register_baselines(long max_n);
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);
+// The heap the indexes take per object of an instance of `objects` objects, as a line of
+// text; measured before the benchmarks run.
+std::string measure_index_heap(long objects);
+// False, after saying so, when an index declined a lookup it should have answered.
+bool no_index_declined();
 
 } // namespace rp_bench

@@ -9,6 +9,7 @@
 #include "core/lookup.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 
 #include <array>
@@ -593,8 +594,8 @@ void delete_made_instances() {
 
 void close_and_check() {
     rp_close();
-    rp_fuzz::require(rp::heap::live_blocks() == 0,
-                     "rp_close left " + std::to_string(rp::heap::live_blocks()) + " blocks");
+    rp_fuzz::require(rp::test_hooks::live_blocks() == 0,
+                     "rp_close left " + std::to_string(rp::test_hooks::live_blocks()) + " blocks");
 }
 
 void start() {
@@ -611,7 +612,7 @@ void start() {
                          rp::find_instance("Filed") && rp::find_access("NoRoot"),
                      "the harness definitions were not read as intended");
     rp_fuzz::require_consistent("reading the harness definitions");
-    blocks_at_rest = rp::heap::live_blocks();
+    blocks_at_rest = rp::test_hooks::live_blocks();
     std::atexit(close_and_check);
 }
 
@@ -629,8 +630,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call_sequence(input).run();
     delete_made_instances();
     rp_fuzz::require_consistent("deleting the instances of the input");
-    rp_fuzz::require(rp::heap::live_blocks() == blocks_at_rest,
-                     "the heap holds " + std::to_string(rp::heap::live_blocks() - blocks_at_rest) +
+    rp_fuzz::require(rp::test_hooks::live_blocks() == blocks_at_rest,
+                     "the heap holds " +
+                         std::to_string(rp::test_hooks::live_blocks() - blocks_at_rest) +
                          " blocks more than before the input");
     return 0;
 }

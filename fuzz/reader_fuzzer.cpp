@@ -5,6 +5,7 @@
 
 #include "core/heap.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "reader/definition_reader.h"
 #include "reposit_int/reposit_int.h"
 
@@ -36,9 +37,9 @@ void empty_repository() {
     rp::state.message_file = nullptr;
     rp_close();
     rp::state.message_file = messages;
-    rp::reader_state = {};
-    rp_fuzz::require(rp::heap::live_blocks() == 0,
-                     "rp_close left " + std::to_string(rp::heap::live_blocks()) + " blocks");
+    rp::state.reader = {};
+    rp_fuzz::require(rp::test_hooks::live_blocks() == 0,
+                     "rp_close left " + std::to_string(rp::test_hooks::live_blocks()) + " blocks");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/memory.h"
+#include "core/state.h"
 #include "core/walk.h"
 
 namespace rp {
@@ -13,8 +14,7 @@ namespace rp {
 namespace {
 
 void share_name(char*& name, char* template_name) noexcept {
-    memory::take_back(memory::name_cost(name));
-    heap::release_name(name);
+    heap::release_name(name, heap::name_charge::current);
     name = template_name;
 }
 
@@ -33,7 +33,7 @@ template <class Header> void bind_header_tree(Header* header) noexcept {
     rp_object* const template_root = header->templ->root;
     const rp_object* counterpart = template_root;
     for (rp_object* object = header->root; object;) {
-        counterpart = find_object_from(const_cast<rp_object*>(counterpart), object->name);
+        counterpart = find_object_from(counterpart, object->name);
         if (!counterpart) // only for trees not built by the creators' rules
             return;
         bind_object(object, counterpart);
@@ -43,7 +43,24 @@ template <class Header> void bind_header_tree(Header* header) noexcept {
     }
 }
 
+// A tree whose objects all carry their template's strings would only be walked: of binding
+// it again, only the template link is left to set, and that comes out the same.
+template <class Header> void bind_all(Header* head) noexcept {
+    for (Header* header = head; header; header = header->next) {
+        memory::make_current(header->counter);
+        if (index::fully_bound(header->root))
+            header->templ = find_template_by_root(header->root->name);
+        else
+            bind_header_tree(header);
+    }
+}
+
 } // namespace
+
+void bind_all_definitions() noexcept {
+    bind_all(state.instances);
+    bind_all(state.accesses);
+}
 
 void bind_object(rp_object* object, const rp_object* template_object) noexcept {
     if (object->name == template_object->name)

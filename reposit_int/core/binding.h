@@ -15,4 +15,7 @@ void bind_object(rp_object* object, const rp_object* template_object) noexcept;
 void bind_tree(rp_access* access) noexcept;
 void bind_tree(rp_instance* instance) noexcept;
 
+// Binds every access and instance of the repository, from earlier files and rp_new too.
+void bind_all_definitions() noexcept;
+
 } // namespace rp

@@ -1,6 +1,7 @@
 // A check of the whole repository against its own invariants, for tests and fuzzers.
 #include "core/consistency.h"
 
+#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/lookup.h"
 #include "core/memory.h"
@@ -155,6 +156,7 @@ std::vector<std::string> consistency_problems() {
     c.check_unique_names(state.accesses, "access");
     c.check_unique_names(state.instances, "instance");
     c.check_current_counter();
+    index::compare_with_records(c.problems);
     return c.problems;
 }
 

@@ -10,7 +10,8 @@ namespace rp {
 // memory counters equal the charges recomputed from the records, every object carries the
 // tag, parent, child and sibling links agree, bound accesses and instances share their
 // template's name strings, no two definitions of one kind share a name,
-// and the current memory counter is that of a definition in the repository, or none.
+// the current memory counter is that of a definition in the repository, or none, and the
+// side indexes agree with the records.
 std::vector<std::string> consistency_problems();
 
 } // namespace rp

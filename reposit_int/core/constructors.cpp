@@ -14,19 +14,21 @@ namespace {
 template <class Header>
 Header* append_header(Header*& head, Header* tail, std::string_view name,
                       std::int64_t header_cost) noexcept {
-    auto* header = heap::obtain_record<Header>();
-    header->name = heap::copy_name(name);
-    header->counter = memory::new_counter(header_cost + memory::name_cost(header->name));
+    auto* header = heap::required(heap::obtain_record<Header>());
+    header->counter = memory::new_counter(header_cost);
+    {
+        const memory::current_in_scope own(header->counter); // the name is the header's cost
+        header->name = heap::required(heap::copy_name(name, heap::name_charge::current));
+    }
     append_after(head, tail, header);
     index::note_header(header);
     return header;
 }
 
 rp_object* new_object(std::string_view name) noexcept {
-    auto* object = heap::obtain_record<rp_object>();
+    auto* object = heap::required(heap::obtain_record<rp_object>());
     object->tag = object_tag;
-    object->name = heap::copy_name(name);
-    memory::charge(memory::object_record + memory::name_cost(object->name));
+    object->name = heap::required(heap::copy_name(name, heap::name_charge::current));
     return object;
 }
 
@@ -88,11 +90,10 @@ rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_vi
 rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept {
     if (!object)
         return nullptr;
-    auto* attribute = heap::obtain_record<rp_attribute>();
-    attribute->name = heap::copy_name(name);
+    auto* attribute = heap::required(heap::obtain_record<rp_attribute>());
+    attribute->name = heap::required(heap::copy_name(name, heap::name_charge::current));
     attribute->type = static_cast<std::int32_t>(type);
     attribute->value = unset_value(type);
-    memory::charge(memory::attribute_record + memory::name_cost(attribute->name));
     append_to_list(object->attributes, attribute);
     return attribute;
 }

@@ -1,64 +1,93 @@
-// The general-purpose heap: one record or buffer at a time, wiped before it goes back.
+// The library's one allocator: every block comes from here zero-filled and charged to the
+// current memory counter for what it costs, and goes back wiped and un-charged in one call.
 #include "core/heap.h"
 
 #include "core/names.h"
+#include "core/portability.h"
+#include "core/state.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace rp::heap {
 
 namespace {
-long long live = 0;
+
+// The allocation a test asked to fail, counted down; it fails once and the hook disarms.
+bool fails_now(long long& countdown) noexcept {
+    return countdown > 0 && --countdown == 0;
+}
+
 } // namespace
 
-void* obtain(std::size_t bytes) noexcept {
-    if (bytes == 0)
+void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
+    if (bytes == 0 || fails_now(state.heap.failing_allocation))
         return nullptr;
     void* block = std::calloc(1, bytes);
-    if (block)
-        ++live;
+    if (!block)
+        return nullptr;
+    ++state.heap.live_blocks;
+    memory::charge(cost);
     return block;
 }
 
-void release_unwiped(void* block) noexcept {
-    if (!block)
-        return;
-    --live;
-    std::free(block);
+void* obtain_for_index(std::size_t bytes) noexcept {
+    return fails_now(state.heap.failing_index_allocation) ? nullptr : obtain_uncharged(bytes);
 }
 
-long long live_blocks() noexcept {
-    return live;
+void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
+    if (!block)
+        return;
+    wipe(block, bytes);
+    --state.heap.live_blocks;
+    std::free(block);
+    memory::take_back(cost);
 }
 
 void wipe(void* block, std::size_t bytes) noexcept {
     if (!block || bytes == 0)
         return;
     std::memset(block, 0, bytes);
-    // The compiler must assume the zeros are read, so the store before free stays.
-    asm volatile("" : : "r"(block) : "memory");
+    keep_stores(block);
 }
 
-void release(void* block, std::size_t bytes) noexcept {
-    if (!block)
-        return;
-    wipe(block, bytes);
-    release_unwiped(block);
+void out_of_memory() noexcept {
+    std::abort();
 }
 
-char* copy_name(std::string_view name) noexcept {
+namespace {
+std::int64_t cost_of(std::size_t bytes, name_charge charge) noexcept {
+    return charge == name_charge::current ? static_cast<std::int64_t>(bytes) : 0;
+}
+} // namespace
+
+char* copy_name(std::string_view name, name_charge charge) noexcept {
     const std::string_view text = as_name(name);
-    auto* copy = static_cast<char*>(obtain(text.size() + 1));
-    if (!copy)
-        std::abort();
-    if (!text.empty())
+    const std::size_t bytes = text.size() + 1;
+    auto* copy = static_cast<char*>(obtain(bytes, cost_of(bytes, charge)));
+    if (copy && !text.empty())
         std::memcpy(copy, text.data(), text.size());
     return copy;
 }
 
-void release_name(char* name) noexcept {
-    if (name)
-        release(name, std::strlen(name) + 1);
+void release_name(char* name, name_charge charge) noexcept {
+    if (!name)
+        return;
+    const std::size_t bytes = std::strlen(name) + 1;
+    release(name, bytes, cost_of(bytes, charge));
+}
+
+scratch_text::scratch_text(std::initializer_list<std::string_view> pieces) noexcept
+    : text_(nullptr), length_(0) {
+    for (const std::string_view piece : pieces)
+        length_ += piece.size();
+    text_ = static_cast<char*>(required(obtain_uncharged(length_ + 1)));
+    char* at = text_;
+    for (const std::string_view piece : pieces)
+        if (!piece.empty()) {
+            std::memcpy(at, piece.data(), piece.size());
+            at += piece.size();
+        }
 }
 
 } // namespace rp::heap

@@ -1,45 +1,95 @@
-// The general-purpose heap: one record or buffer at a time, wiped before it goes back.
+// The library's one allocator: every block comes from here zero-filled and charged to the
+// current memory counter for what it costs, and goes back wiped and un-charged in one call.
 #pragma once
 
+#include "core/memory.h"
+
 #include <cstddef>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace rp::heap {
 
-// A block of `bytes` bytes, zero-filled, or null when the heap has none (or `bytes` is 0).
-void* obtain(std::size_t bytes) noexcept;
+// A zero-filled block of `bytes` bytes whose `cost` goes to the current counter, or null
+// when the heap has none (or `bytes` is 0); nothing is charged then.
+void* obtain(std::size_t bytes, std::int64_t cost) noexcept;
 
-// Overwrites `bytes` bytes of `block` with zeros, then gives it back. Null does nothing.
-void release(void* block, std::size_t bytes) noexcept;
+// Wipes `bytes` bytes of `block`, gives it back and takes `cost` back from the current
+// counter. Null does nothing.
+void release(void* block, std::size_t bytes, std::int64_t cost) noexcept;
 
 // Overwrites `bytes` bytes with zeros in a way the optimiser cannot drop.
 void wipe(void* block, std::size_t bytes) noexcept;
 
-// A new zero-filled record; aborts only if the heap cannot supply a record at all.
-template <class Record> Record* obtain_record() noexcept {
-    void* block = obtain(sizeof(Record));
+// Where the library cannot yet report a failed allocation, it stops here: the one place that
+// ends the process for want of memory.
+[[noreturn]] void out_of_memory() noexcept;
+
+template <class Block> Block* required(Block* block) noexcept {
     if (!block)
-        std::abort();
-    return static_cast<Record*>(block);
+        out_of_memory();
+    return block;
 }
 
+// Blocks that charge nothing: the indexes, the read-file list, temporary buffers.
+inline void* obtain_uncharged(std::size_t bytes) noexcept {
+    return obtain(bytes, 0);
+}
+inline void release_uncharged(void* block, std::size_t bytes) noexcept {
+    release(block, bytes, 0);
+}
+
+// Blocks of the side indexes: uncharged, and a test can make them fail apart from the rest.
+void* obtain_for_index(std::size_t bytes) noexcept;
+
+// Records cost what memory::record_cost says for their type, on obtaining and releasing alike.
+template <class Record> Record* obtain_record() noexcept {
+    return static_cast<Record*>(obtain(sizeof(Record), memory::record_cost<Record>));
+}
 template <class Record> void release_record(Record* record) noexcept {
-    release(record, sizeof(Record));
+    release(record, sizeof(Record), memory::record_cost<Record>);
 }
 
-// Gives a block back without wiping it (for records whose contents were wiped already or
-// carry nothing worth wiping).
-void release_unwiped(void* block) noexcept;
+// Value buffers and other charged blocks cost their size.
+inline void* obtain_charged(std::size_t bytes) noexcept {
+    return obtain(bytes, static_cast<std::int64_t>(bytes));
+}
+inline void release_charged(void* block, std::size_t bytes) noexcept {
+    release(block, bytes, static_cast<std::int64_t>(bytes));
+}
 
-// Blocks obtained and not yet given back: lets tests prove that a release leaves nothing.
-long long live_blocks() noexcept;
+// Whether a name's bytes go to the current counter.
+enum class name_charge : bool { none, current };
 
-// An owned NUL-terminated copy of a name (up to its first 0 byte).
-char* copy_name(std::string_view name) noexcept;
+// An owned NUL-terminated copy of a name (up to its first 0 byte), or null when the heap
+// has none; a charged copy costs its length + 1.
+char* copy_name(std::string_view name, name_charge charge) noexcept;
 
-// Wipes and releases a name over its length plus the terminating byte.
-void release_name(char* name) noexcept;
+// Wipes and releases a name over its length plus the terminating byte, taking back its cost
+// when it was charged.
+void release_name(char* name, name_charge charge) noexcept;
+
+// A temporary NUL-terminated text, the pieces given one after another, in an uncharged block
+// that is wiped and given back when the text goes.
+class scratch_text {
+  public:
+    explicit scratch_text(std::initializer_list<std::string_view> pieces) noexcept;
+    scratch_text(scratch_text&& other) noexcept : text_(other.text_), length_(other.length_) {
+        other.text_ = nullptr;
+        other.length_ = 0;
+    }
+    scratch_text(const scratch_text&) = delete;
+    scratch_text& operator=(const scratch_text&) = delete;
+    scratch_text& operator=(scratch_text&&) = delete;
+    ~scratch_text() { release_uncharged(text_, length_ + 1); }
+
+    const char* c_str() const noexcept { return text_; }
+    std::string_view view() const noexcept { return {text_, length_}; }
+
+  private:
+    char* text_;
+    std::size_t length_;
+};
 
 } // namespace rp::heap

@@ -1,39 +1,42 @@
 // Side indexes over the records: lookups by name and by address in time that does not grow
-// with the repository. They hold only pointers into the records and copies of names, are
-// kept in step by the constructors, binding and release, and are charged to no memory counter
-// (the charges are those of the records alone).
+// with the repository. Only core/ reaches them; the other subsystems ask core/lookup.h.
 //
-// Every lookup here answers exactly as the plain walk it stands in for, or declines (an empty
-// optional, or false) where an invariant it relies on might not hold; the caller then walks.
+// They hold pointers into the records and no copy of a name: keys hash and compare the
+// records' own strings without regard to letter case. Every block comes from the heap
+// module, charged to no memory counter. They live in the process state, made by the first
+// record that needs them and dropped, wiped, by rp_close.
+//
+// Every lookup answers exactly as the plain walk it stands in for, or declines (an empty
+// optional, or false) where it does not know the answer; the caller then walks. Where an
+// index turned part of itself off (a duplicate name, a child out of kind order, ...) or ran
+// out of memory, the decline is counted by reason in the process state: the tests and the
+// benchmark check that nothing declined that should have answered.
 #pragma once
 
 #include "core/records.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace rp::index {
 
-// Whether lookups consult the indexes (the default) or decline so that every caller walks.
-// Upkeep runs either way, so the switch may change at any time; tests compare the two.
-bool enabled() noexcept;
-void set_enabled(bool on) noexcept;
-
 // Definition lists. note_header runs once the header is the tail of its list; forget_header
-// while it is still linked. Names are unique per kind (the creators refuse duplicates); a
-// duplicate makes the name lookup of that kind decline from then on.
+// while it is still linked.
 template <class Header> void note_header(Header* header) noexcept;
 template <class Header> void forget_header(Header* header) noexcept;
 
-// The last header of a list, or null when it is empty; found in constant time.
+// The last header of a list, or null when it is empty or the index does not know it.
 template <class Header> Header* last_header() noexcept;
 
 // The header in front of `header` (null for the head).
 std::optional<rp_instance*> previous(const rp_instance* header) noexcept;
 
-// The first header of that name, without regard to letter case, or null.
+// The header of that name, without regard to letter case, or null.
 template <class Header> std::optional<Header*> find_header(std::string_view name) noexcept;
 
 // The first template, in list order, whose root object carries `root_name`.
@@ -43,7 +46,6 @@ std::optional<rp_template*> find_template_by_root(std::string_view root_name) no
 std::optional<bool> path_handled(std::string_view path) noexcept;
 void note_path(rp_read_file* entry) noexcept;
 rp_read_file* last_path() noexcept;
-void forget_paths() noexcept;
 
 // Objects. note_object runs for every new object once it is linked: `before` is the child it
 // follows (null when it became the first child), and `kind` its template object when it was
@@ -51,6 +53,7 @@ void forget_paths() noexcept;
 void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
 // Runs when binding gives `object` its template object's name string.
 void note_bound(rp_object* object) noexcept;
+// Runs for each object of a tree being released, children before their parent.
 void forget_object(const rp_object* object) noexcept;
 
 // Whether `handle` is one of the objects of the tree under `root`. Only compares addresses.
@@ -75,11 +78,19 @@ std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object
 
 // The objects of the tree under `root` that carry the name string `name`, when every object
 // of that tree is bound and `template_root`'s tree has unique names, so that equal text means
-// the same string. In no particular order.
-std::optional<const std::vector<rp_object*>*>
+// the same string. In no particular order; valid until the next change to the repository.
+std::optional<std::span<rp_object* const>>
 bound_objects(const rp_object* root, const rp_object* template_root, const char* name) noexcept;
 
 // Whether every object of the tree under `root` carries its template object's string.
 bool fully_bound(const rp_object* root) noexcept;
+
+// Gives back every block of the indexes, wiped; the next record starts them afresh.
+void drop() noexcept;
+
+// For the repository check and the benchmarks (index_check.cpp, in the static library only):
+// every difference between the indexes and the records, one line each; the heap they hold.
+void compare_with_records(std::vector<std::string>& problems);
+std::size_t heap_bytes() noexcept;
 
 } // namespace rp::index

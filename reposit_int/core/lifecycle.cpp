@@ -1,24 +1,11 @@
 // rp_initialize and rp_close: the one start and end of the library in a process.
 #include "reposit_int/reposit_int.h"
 
-#include "core/heap.h"
 #include "core/indexes.h"
 #include "core/platform.h"
+#include "core/read_files.h"
 #include "core/release.h"
 #include "core/state.h"
-
-namespace {
-
-void release_read_files() noexcept {
-    rp::index::forget_paths();
-    while (rp_read_file* entry = rp::state.read_files) {
-        rp::state.read_files = entry->next;
-        rp::heap::release_name(entry->path);
-        rp::heap::release_unwiped(entry); // the record itself is not wiped; its path was
-    }
-}
-
-} // namespace
 
 extern "C" {
 
@@ -35,19 +22,23 @@ void rp_initialize(const char* message_file_name, int* status) noexcept {
 }
 
 // Releases whatever the repository holds, also records built before any rp_initialize;
-// the initialised flag stays set, so the cycle runs once per process.
+// the initialised flag stays set, so the cycle runs once per process. Everything it touches
+// is plain data in the process state, so it runs safely at any point, at exit too. The
+// indexes go first: a repository built afterwards starts them afresh.
 void rp_close(void) noexcept {
     if (rp::state.message_file) {
         std::fclose(rp::state.message_file);
         rp::state.message_file = nullptr;
     }
+    rp::index::drop();
+    rp::state.indexes_lost = false;
     while (rp::state.instances)
         rp::release_instance(rp::state.instances);
     while (rp::state.accesses)
         rp::release_access(rp::state.accesses);
     while (rp::state.templates)
         rp::release_template(rp::state.templates);
-    release_read_files();
+    rp::release_read_files();
 }
 
 } // extern "C"

@@ -39,13 +39,63 @@ rp_attribute* find_attribute(const rp_object* object, std::string_view name) noe
     return object ? find_by_name(object->attributes, name) : nullptr;
 }
 
-rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept {
-    if (const std::optional<rp_object*> found = index::find_object_from(cursor, name))
-        return *found;
-    for (rp_object* object = cursor; object; object = next_preorder(object))
+namespace {
+
+// The first object named `name` in preorder after `cursor`.
+rp_object* find_object_after(const rp_object* cursor, std::string_view name) noexcept {
+    for (rp_object* object = next_preorder(cursor); object; object = next_preorder(object))
         if (same_name(object->name, name))
             return object;
     return nullptr;
+}
+
+template <class Object> Object* find_from(Object* cursor, std::string_view name) noexcept {
+    if (const std::optional<rp_object*> found = index::find_object_from(cursor, name))
+        return *found;
+    if (!cursor)
+        return nullptr;
+    return same_name(cursor->name, name) ? cursor : find_object_after(cursor, name);
+}
+
+} // namespace
+
+rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept {
+    return find_from(cursor, name);
+}
+
+const rp_object* find_object_from(const rp_object* cursor, std::string_view name) noexcept {
+    return find_from(cursor, name);
+}
+
+bool holds_object(const rp_object* root, const rp_object* handle) noexcept {
+    if (const std::optional<bool> indexed = index::holds(root, handle))
+        return *indexed;
+    for (const rp_object* object = root; object; object = next_preorder(object))
+        if (object == handle)
+            return true;
+    return false;
+}
+
+rp_instance*& link_to(const rp_instance* instance) noexcept {
+    if (const std::optional<rp_instance*> previous = index::previous(instance))
+        return *previous ? (*previous)->next : state.instances;
+    rp_instance** link = &state.instances;
+    while (*link != instance)
+        link = &(*link)->next;
+    return *link;
+}
+
+std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept {
+    return index::first_of_kind(parent, kind);
+}
+
+bool fully_bound(const rp_object* root) noexcept {
+    return index::fully_bound(root);
+}
+
+std::optional<std::span<rp_object* const>>
+bound_objects(const rp_object* root, const rp_object* template_root, const char* name) noexcept {
+    return index::bound_objects(root, template_root, name);
 }
 
 } // namespace rp

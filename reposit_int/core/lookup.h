@@ -3,6 +3,8 @@
 
 #include "core/records.h"
 
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace rp {
@@ -20,6 +22,30 @@ rp_attribute* find_attribute(const rp_object* object, std::string_view name) noe
 // The first object named `name` in the preorder walk that starts at `cursor` itself; the
 // walk goes on past the end of `cursor`'s subtree to the end of the tree.
 rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept;
+const rp_object* find_object_from(const rp_object* cursor, std::string_view name) noexcept;
+
+// Whether `handle` is the address of an object of the tree under `root`. Only addresses are
+// compared, so any value is safe to ask about.
+bool holds_object(const rp_object* root, const rp_object* handle) noexcept;
+
+// The list link that refers to `instance`, which is in the instance list.
+rp_instance*& link_to(const rp_instance* instance) noexcept;
+
+// The first child of instance object `parent` of template object `kind` (null when it has
+// none), when its children are known to stand grouped by kind in template order, so that
+// the children of that kind follow it as one run; nothing when that is not known.
+std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
+
+// Whether every object of the tree under `root` is known to carry its template object's
+// string; false where that is not known.
+bool fully_bound(const rp_object* root) noexcept;
+
+// The objects of the tree under `root` that carry the name string `name`, in no particular
+// order, when every object of that tree is known to be bound and `template_root`'s tree to
+// have unique names (so that equal text means the same string); nothing when that is not
+// known. Valid until the repository next changes.
+std::optional<std::span<rp_object* const>>
+bound_objects(const rp_object* root, const rp_object* template_root, const char* name) noexcept;
 
 // The first attribute of `object` whose name is `name` by identity of the string. Inline:
 // transfers ask it for every selected attribute of every object they serve.

@@ -26,7 +26,7 @@ void charge(std::int64_t bytes) noexcept {
 }
 
 std::int32_t* new_counter(std::int64_t start) noexcept {
-    auto* counter = heap::obtain_record<std::int32_t>();
+    auto* counter = heap::required(heap::obtain_record<std::int32_t>());
     *counter = wrap(start);
     return counter;
 }

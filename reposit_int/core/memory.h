@@ -1,6 +1,8 @@
 // Memory accounting: every charge and take-back of a definition's memory counter.
 #pragma once
 
+#include "core/records.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +13,11 @@ inline constexpr std::int64_t template_header = 36;   // header, counter cell an
 inline constexpr std::int64_t definition_header = 44; // access or instance header
 inline constexpr std::int64_t object_record = 48;
 inline constexpr std::int64_t attribute_record = 40;
+
+// What a record of each type charges on its own; headers charge their counters directly.
+template <class Record> inline constexpr std::int64_t record_cost = 0;
+template <> inline constexpr std::int64_t record_cost<rp_object> = object_record;
+template <> inline constexpr std::int64_t record_cost<rp_attribute> = attribute_record;
 
 inline std::int64_t name_cost(const char* name) noexcept {
     return name ? static_cast<std::int64_t>(std::strlen(name)) + 1 : 0;
@@ -26,6 +33,20 @@ void charge(std::int64_t bytes) noexcept;
 inline void take_back(std::int64_t bytes) noexcept {
     charge(-bytes);
 }
+
+// Makes `counter` current for the life of the object, then restores the one before.
+class current_in_scope {
+  public:
+    explicit current_in_scope(std::int32_t* counter) noexcept : before_(current()) {
+        make_current(counter);
+    }
+    ~current_in_scope() { make_current(before_); }
+    current_in_scope(const current_in_scope&) = delete;
+    current_in_scope& operator=(const current_in_scope&) = delete;
+
+  private:
+    std::int32_t* before_;
+};
 
 // A new counter cell holding `start`; the header that owns it releases it.
 std::int32_t* new_counter(std::int64_t start) noexcept;

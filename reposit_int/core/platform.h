@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 namespace rp::platform {
 
@@ -15,5 +16,11 @@ inline constexpr char path_separator = '/';
 // path opens nothing.
 std::FILE* create_text_file(const char* path) noexcept;
 std::FILE* open_text_file(const char* path) noexcept;
+
+// Closes a stream when it goes.
+struct file_closer {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
 } // namespace rp::platform

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
+struct rp_object;
+struct rp_attribute;
+
 namespace rp {
 
 // Attribute type codes; the numbers are stored in records and written by the dump.
@@ -21,9 +24,12 @@ inline constexpr std::int32_t missing_int = 99999999;     // RP_MISSING_INT
 inline constexpr double missing_real = 1.0e35;            // RP_MISSING_REAL
 inline constexpr std::int32_t append_position = 99999999; // places a child after the last one
 
-} // namespace rp
+// The handle rp_query stores in an entry it does not fill: all bits set.
+inline rp_object* no_handle() noexcept {
+    return reinterpret_cast<rp_object*>(~std::uintptr_t{0});
+}
 
-struct rp_attribute;
+} // namespace rp
 
 // One node of a template, access or instance tree. The handle callers hold is its address.
 struct rp_object {

@@ -18,12 +18,9 @@ rp_object* leftmost_leaf(rp_object* object) noexcept {
 void release_object(rp_object* object, bool owns_names) noexcept {
     index::forget_object(object);
     release_attributes(object, owns_names);
-    if (owns_names) {
-        memory::take_back(memory::name_cost(object->name));
-        heap::release_name(object->name);
-    }
+    if (owns_names)
+        heap::release_name(object->name, heap::name_charge::current);
     heap::release_record(object);
-    memory::take_back(memory::object_record);
 }
 
 // Postorder without recursion, so that trees of any depth release safely.
@@ -53,8 +50,7 @@ template <class Header> void release_definition(Header*& link, bool owns_names) 
     index::forget_header(header);
     memory::make_current(header->counter);
     release_tree(header->root, owns_names);
-    memory::take_back(memory::name_cost(header->name));
-    heap::release_name(header->name);
+    heap::release_name(header->name, heap::name_charge::current);
     *header->counter = 0;
     memory::release_counter(header->counter);
     heap::release_record(header);
@@ -83,8 +79,7 @@ void release_value_buffer(rp_attribute* attribute) noexcept {
         return;
     const long long bytes =
         value_buffer_bytes(attribute->type, static_cast<long long>(attribute->value));
-    heap::release(attribute->data, static_cast<std::size_t>(bytes));
-    memory::take_back(bytes);
+    heap::release_charged(attribute->data, static_cast<std::size_t>(bytes));
     attribute->data = nullptr;
 }
 
@@ -94,12 +89,9 @@ void release_attributes(rp_object* object, bool with_names) noexcept {
     while (attribute) {
         rp_attribute* const next = attribute->next;
         release_value_buffer(attribute);
-        if (with_names) {
-            memory::take_back(memory::name_cost(attribute->name));
-            heap::release_name(attribute->name);
-        }
+        if (with_names)
+            heap::release_name(attribute->name, heap::name_charge::current);
         heap::release_record(attribute);
-        memory::take_back(memory::attribute_record);
         attribute = next;
     }
 }

@@ -1,8 +1,12 @@
-// The process-wide state of the repository.
+// The process-wide state of the library.
 #include "core/state.h"
+
+#include <type_traits>
 
 namespace rp {
 
-repository_state state{};
+static_assert(std::is_trivially_destructible_v<repository_state>);
+
+constinit repository_state state{};
 
 } // namespace rp

@@ -1,12 +1,46 @@
-// The process-wide state of the repository: list heads, the message file, the current counter.
+// The process-wide state of the library, all in one place: list heads, the message file, the
+// current counter, the reader's progress, the heap's count and the side indexes.
 #pragma once
 
 #include "core/records.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
 namespace rp {
+
+// Defined with the reader; zero is `none`.
+enum class definition_kind : int;
+
+namespace index {
+struct indexes;
+} // namespace index
+
+// What the reader carries from one call to the next: a definition left open is reported at
+// the next header line, which may stand in a later file. rp_initialize and rp_close keep it.
+struct reader_progress {
+    definition_kind open_kind;
+    std::uint32_t line_counter;
+};
+
+// The heap module's bookkeeping.
+struct heap_state {
+    long long live_blocks;              // blocks obtained and not yet given back
+    long long failing_allocation;       // when > 0, the allocation that many ahead fails (tests)
+    long long failing_index_allocation; // the same, counting the indexes' blocks only
+};
+
+// Why an index declined a lookup it would otherwise have answered; each is counted.
+enum class decline_reason : int {
+    no_memory,        // an index could not get memory and was dropped
+    repeated_header,  // two definitions of one list share a name
+    shared_root_lost, // a template whose root name another template shares was released
+    repeated_name,    // two objects of a tree share a name
+    unplaced_child,   // an instance child was placed other than at its kind's position
+    moved_ordinals,   // a template object gained a child other than at its end
+};
+inline constexpr std::size_t decline_reasons = 6;
 
 struct repository_state {
     bool initialised;              // set by the first rp_initialize, never cleared
@@ -16,9 +50,16 @@ struct repository_state {
     rp_read_file* read_files;      // paths rp_read has handled
     std::FILE* message_file;       // open diagnostics stream, or null
     std::int32_t* current_counter; // counter charged by constructors and releases
+    reader_progress reader;        // kept across calls and files
+    heap_state heap;
+    index::indexes* indexes;   // made by the first record that needs them; rp_close drops them
+    bool indexes_lost;         // they ran out of memory: lookups decline until rp_close
+    bool indexes_switched_off; // lookups decline so that every caller walks (tests)
+    std::array<long long, decline_reasons> declines; // lookups declined, by reason
 };
 
-// Zero at load time, like every other process-wide variable of the library.
-extern repository_state state;
+// Zero at load time and trivially destroyed: nothing runs at exit, so rp_close may be called
+// from an atexit handler or a destructor at any point, or never.
+extern constinit repository_state state;
 
 } // namespace rp

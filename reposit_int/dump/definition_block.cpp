@@ -42,13 +42,11 @@ void write_tree(std::FILE* file, const rp_object* root, bool with_values) noexce
 
 void write_definition(std::FILE* file, const kind_texts& texts, const char* name,
                       const rp_object* root, std::int32_t counter, bool with_values) noexcept {
-    std::fputs("\n", file);
-    std::fprintf(file, texts.head, name);
+    std::fprintf(file, "\n%s %s\n", texts.kind, name);
     if (root)
         write_tree(file, root, with_values);
     std::fputs(texts.end, file);
-    std::fprintf(file, texts.memory, name);
-    std::fprintf(file, " = %d\n", counter);
+    std::fprintf(file, "\nMemory used for %s \"%s\" = %d\n", texts.kind, name, counter);
 }
 
 } // namespace rp::dump

@@ -8,19 +8,16 @@
 
 namespace rp::dump {
 
-// The format texts that tell the three kinds of definition apart.
+// The words that tell the three kinds of definition apart: the head line is the kind word and
+// the name, the memory line "Memory used for <kind> "<name>" = <counter>".
 struct kind_texts {
-    const char* head;   // "Template %s\n"
-    const char* end;    // "EndTemplate\n"
-    const char* memory; // "\nMemory used for Template \"%s\"", followed by " = %d\n"
+    const char* kind; // "Template"
+    const char* end;  // "EndTemplate\n"
 };
 
-inline constexpr kind_texts template_texts{"Template %s\n", "EndTemplate\n",
-                                           "\nMemory used for Template \"%s\""};
-inline constexpr kind_texts access_texts{"Access %s\n", "EndAccess\n",
-                                         "\nMemory used for Access \"%s\""};
-inline constexpr kind_texts instance_texts{"Instance %s\n", "EndInstance\n",
-                                           "\nMemory used for Instance \"%s\""};
+inline constexpr kind_texts template_texts{"Template", "EndTemplate\n"};
+inline constexpr kind_texts access_texts{"Access", "EndAccess\n"};
+inline constexpr kind_texts instance_texts{"Instance", "EndInstance\n"};
 
 // Writes one definition block, values only when `with_values`.
 void write_definition(std::FILE* file, const kind_texts& texts, const char* name,

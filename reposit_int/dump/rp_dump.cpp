@@ -9,15 +9,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace {
-
-struct file_closer {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using dump_file = std::unique_ptr<std::FILE, file_closer>;
 
 // The counters are 32 bits wide and so is their total, which wraps rather than overflows.
 std::int32_t wrapping_sum(std::int32_t a, std::int32_t b) noexcept {
@@ -44,7 +38,7 @@ void report_failed_dump(const char* dump_path, int& status) noexcept {
 // Closes the dump file; false when a write or the close itself failed. A file that failed
 // stays as far as the system took it: removing it could remove what is not ours (a device,
 // a link), and a truncated dump still shows where it stopped.
-bool close_written(dump_file file) noexcept {
+bool close_written(rp::platform::file_handle file) noexcept {
     const bool written = !std::ferror(file.get());
     return std::fclose(file.release()) == 0 && written;
 }
@@ -57,7 +51,7 @@ extern "C" {
 void rp_dump(const char* dump_path, int with_templates, int with_accesses, int with_instances,
              int* status) noexcept {
     *status = 0;
-    dump_file file(rp::platform::create_text_file(dump_path));
+    rp::platform::file_handle file(rp::platform::create_text_file(dump_path));
     if (!file) {
         report_failed_dump(dump_path, *status);
         return;

@@ -10,18 +10,6 @@
 
 namespace rp::fortran {
 
-namespace {
-
-// The heap is as good as exhausted when a few bytes of a copy cannot be had; like every
-// record of the repository, a copy is then not worth going on without.
-template <class Block> Block* must_have(Block* block) noexcept {
-    if (!block)
-        std::abort();
-    return block;
-}
-
-} // namespace
-
 int low_word(const std::int64_t* value) noexcept {
     return value ? static_cast<int>(static_cast<std::uint32_t>(*value)) : 0;
 }
@@ -35,8 +23,8 @@ int array_count(const std::int64_t* count, const void* array) noexcept {
 }
 
 string_arg::string_arg(char* chars, std::uint64_t length, write_back back) noexcept
-    : caller_(chars), length_(chars ? length : 0), copy_(must_have(rp_makestring(chars, length_))),
-      back_(back) {}
+    : caller_(chars), length_(chars ? length : 0),
+      copy_(heap::required(rp_makestring(chars, length_))), back_(back) {}
 
 string_arg::string_arg(const char* chars, std::uint64_t length) noexcept
     : string_arg(const_cast<char*>(chars), length, write_back::no) {}
@@ -69,7 +57,7 @@ int_array_arg::int_array_arg(const std::int64_t* count, std::int64_t* array, boo
       clone_(CloneToInt(static_cast<std::uint64_t>(count_), array, copy_in ? 1 : 0)),
       copy_back_(copy_back) {
     if (count_ > 0)
-        must_have(clone_);
+        heap::required(clone_);
 }
 
 int_array_arg::~int_array_arg() {

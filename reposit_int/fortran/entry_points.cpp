@@ -1,5 +1,6 @@
 // The Fortran-callable entry points: each converts its arguments, runs one operation and
 // releases what it made. Also the lower-case names under which gfortran calls them.
+#include "core/portability.h"
 #include "fortran/arguments.h"
 #include "reposit_int/reposit_int.h"
 #include "transfer/size_count.h"
@@ -163,17 +164,17 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
 
 // gfortran calls CALL RPINIT(...) as rpinit_: every entry point under that name as well,
 // the same function, exported like the original.
-RP_API decltype(RPINIT) rpinit_ __attribute__((alias("RPINIT")));
-RP_API decltype(RPREAD) rpread_ __attribute__((alias("RPREAD")));
-RP_API decltype(RPDUMP) rpdump_ __attribute__((alias("RPDUMP")));
-RP_API decltype(RPCLOS) rpclos_ __attribute__((alias("RPCLOS")));
-RP_API decltype(RPNEW) rpnew_ __attribute__((alias("RPNEW")));
-RP_API decltype(RPFIND) rpfind_ __attribute__((alias("RPFIND")));
-RP_API decltype(RPDELE) rpdele_ __attribute__((alias("RPDELE")));
-RP_API decltype(RPALLO) rpallo_ __attribute__((alias("RPALLO")));
-RP_API decltype(RPQERY) rpqery_ __attribute__((alias("RPQERY")));
-RP_API decltype(RPPUTD) rpputd_ __attribute__((alias("RPPUTD")));
-RP_API decltype(RPGETD) rpgetd_ __attribute__((alias("RPGETD")));
-RP_API decltype(RPGETS) rpgets_ __attribute__((alias("RPGETS")));
+RP_API decltype(RPINIT) rpinit_ RP_ALIAS("RPINIT");
+RP_API decltype(RPREAD) rpread_ RP_ALIAS("RPREAD");
+RP_API decltype(RPDUMP) rpdump_ RP_ALIAS("RPDUMP");
+RP_API decltype(RPCLOS) rpclos_ RP_ALIAS("RPCLOS");
+RP_API decltype(RPNEW) rpnew_ RP_ALIAS("RPNEW");
+RP_API decltype(RPFIND) rpfind_ RP_ALIAS("RPFIND");
+RP_API decltype(RPDELE) rpdele_ RP_ALIAS("RPDELE");
+RP_API decltype(RPALLO) rpallo_ RP_ALIAS("RPALLO");
+RP_API decltype(RPQERY) rpqery_ RP_ALIAS("RPQERY");
+RP_API decltype(RPPUTD) rpputd_ RP_ALIAS("RPPUTD");
+RP_API decltype(RPGETD) rpgetd_ RP_ALIAS("RPGETD");
+RP_API decltype(RPGETS) rpgets_ RP_ALIAS("RPGETS");
 
 } // extern "C"

@@ -45,7 +45,8 @@ void rp_allocate(const char* instance_name, const char* object_name, rp_object**
         return;
     }
     *new_object = grow(request, rp::as_name(object_name));
-    *parent = parent_handle;
+    if (parent)
+        *parent = parent_handle;
 }
 
 } // extern "C"

@@ -3,7 +3,6 @@
 
 #include "core/binding.h"
 #include "core/constructors.h"
-#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -24,16 +23,6 @@ rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexc
         rp::add_attribute(instance->root, a->name, static_cast<rp::attr_type>(a->type));
     rp::bind_tree(instance);
     return instance->root;
-}
-
-// The list link that refers to `instance`, which is in the list.
-rp_instance*& link_to(const rp_instance* instance) noexcept {
-    if (const std::optional<rp_instance*> previous = rp::index::previous(instance))
-        return *previous ? (*previous)->next : rp::state.instances;
-    rp_instance** link = &rp::state.instances;
-    while (*link != instance)
-        link = &(*link)->next;
-    return *link;
 }
 
 } // namespace
@@ -77,7 +66,7 @@ void rp_delete(const char* instance_name, int* status) noexcept {
         *status = 1;
         return;
     }
-    rp::release_instance(link_to(instance));
+    rp::release_instance(rp::link_to(instance));
 }
 
 } // extern "C"

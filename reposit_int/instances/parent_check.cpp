@@ -2,25 +2,12 @@
 // parent handle and whether the kind may hang under that parent.
 #include "instances/parent_check.h"
 
-#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/names.h"
-#include "core/walk.h"
 
 namespace rp {
 
 namespace {
-
-// Whether `handle` is the address of an object of the tree under `root`. Only addresses are
-// compared, so any value is safe to ask about.
-bool holds_object(const rp_object* root, const rp_object* handle) noexcept {
-    if (const std::optional<bool> indexed = rp::index::holds(root, handle))
-        return *indexed;
-    for (const rp_object* object = root; object; object = next_preorder(object))
-        if (object == handle)
-            return true;
-    return false;
-}
 
 bool valid_parent(const rp_instance& instance, const rp_object* handle) noexcept {
     return handle && holds_object(instance.root, handle) && handle->tag == object_tag;

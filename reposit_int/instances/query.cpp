@@ -1,13 +1,10 @@
 // rp_query: the handles of the objects of one kind in a parent's subtree, in walk order.
 #include "reposit_int/reposit_int.h"
 
-#include "core/indexes.h"
+#include "core/lookup.h"
 #include "core/names.h"
 #include "core/walk.h"
 #include "instances/parent_check.h"
-
-#include <bit>
-#include <cstdint>
 
 namespace {
 
@@ -16,9 +13,6 @@ constexpr rp::check_messages query_messages{
     rp::message::query_no_such_object,    rp::message::query_root_kind,
     rp::message::query_wrong_parent_kind,
 };
-
-// An entry in which no handle was stored: all 64 bits set.
-rp_object* const no_handle = std::bit_cast<rp_object*>(~std::uintptr_t{0});
 
 enum class collected { all, array_full, stopped };
 
@@ -32,8 +26,8 @@ enum class collected { all, array_full, stopped };
 // and in a tree that mirrors its template no object below a child is of the child's kind.
 class candidates {
   public:
-    candidates(const rp_object* parent, const rp_object* kind) noexcept {
-        if (const std::optional<rp_object*> first = rp::index::first_of_kind(parent, kind)) {
+    candidates(rp_object* parent, const rp_object* kind) noexcept {
+        if (const std::optional<rp_object*> first = rp::first_of_kind(parent, kind)) {
             at_ = *first;
             in_run_ = true;
         } else {
@@ -43,15 +37,15 @@ class candidates {
     }
 
     // The next object, or null after the last.
-    const rp_object* next(std::string_view name) noexcept {
+    rp_object* next(std::string_view name) noexcept {
         if (in_run_) {
-            const rp_object* const object = at_ && rp::same_name(at_->name, name) ? at_ : nullptr;
+            rp_object* const object = at_ && rp::same_name(at_->name, name) ? at_ : nullptr;
             at_ = object ? object->next_sibling : nullptr;
             return object;
         }
         for (; at_ != end_; at_ = rp::next_preorder(at_))
             if (rp::same_name(at_->name, name)) {
-                const rp_object* const object = at_;
+                rp_object* const object = at_;
                 at_ = rp::next_preorder(at_);
                 return object;
             }
@@ -59,19 +53,19 @@ class candidates {
     }
 
   private:
-    const rp_object* at_ = nullptr;
+    rp_object* at_ = nullptr;
     const rp_object* end_ = nullptr;
     bool in_run_ = false;
 };
 
 // Stores the handles of the objects named `name` among the candidates, in walk order.
-collected collect(const rp_object* parent, const rp_object* kind, std::string_view name,
-                  int capacity, rp_object** objects, int& n_objects) noexcept {
+collected collect(rp_object* parent, const rp_object* kind, std::string_view name, int capacity,
+                  rp_object** objects, int& n_objects) noexcept {
     candidates walk(parent, kind);
-    while (const rp_object* object = walk.next(name)) {
+    while (rp_object* object = walk.next(name)) {
         if (n_objects >= capacity)
             return n_objects == capacity ? collected::array_full : collected::stopped;
-        objects[n_objects++] = const_cast<rp_object*>(object);
+        objects[n_objects++] = object;
     }
     return collected::all;
 }
@@ -87,7 +81,7 @@ void rp_query(const char* instance_name, const char* object_name, rp_object** pa
     *status = 0;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     for (int i = 0; i < capacity; ++i)
-        objects[i] = no_handle;
+        objects[i] = rp::no_handle();
     *n_objects = 0;
     const rp::checked_request request = rp::check_request(
         rp::as_name(instance_name), rp::as_name(object_name), parent_handle, query_messages);

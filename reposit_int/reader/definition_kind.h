@@ -6,7 +6,8 @@
 
 namespace rp {
 
-enum class definition_kind { none, template_kind, access_kind, instance_kind };
+// The process state holds the kind left open; its zero is `none`.
+enum class definition_kind : int { none, template_kind, access_kind, instance_kind };
 
 struct definition_words {
     std::string_view kind;

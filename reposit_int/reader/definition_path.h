@@ -1,18 +1,13 @@
-// Where a definition file is: the directory an environment variable names, and the list of
-// paths already handled.
+// Where a definition file is: the directory an environment variable names and the file name.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "core/heap.h"
 
 namespace rp {
 
 // The directory variable's value, one trailing separator dropped, a separator and the file
 // name; the file name alone when the variable is unset or empty.
-std::string definition_path(const char* directory_variable, const char* definition_file);
-
-// True when `path` was handled before (letters compared without regard to case); otherwise
-// records it as handled and returns false.
-bool already_handled(std::string_view path) noexcept;
+heap::scratch_text definition_path(const char* directory_variable,
+                                   const char* definition_file) noexcept;
 
 } // namespace rp

@@ -6,10 +6,9 @@
 #include "core/memory.h"
 #include "core/names.h"
 #include "core/placement.h"
+#include "core/state.h"
 
 namespace rp {
-
-reader_globals reader_state;
 
 namespace {
 
@@ -36,7 +35,7 @@ template <class Header> const char* name_of(const Header* header) noexcept {
 } // namespace
 
 void definition_reader::handle_line(std::string_view line) noexcept {
-    ++reader_state.line_counter;
+    ++state.reader.line_counter;
     const line_tokens tokens = tokenize(line);
     switch (tokens.kind) {
     case line_class::blank:
@@ -79,9 +78,9 @@ void definition_reader::on_header(definition_kind kind, std::string_view name) n
         skip_level_ = skip_definition_level(kind);
         return;
     }
-    if (reader_state.open_kind != definition_kind::none) {
-        report(message::missing_end_definition, kind_word(reader_state.open_kind));
-        reader_state.open_kind = definition_kind::none;
+    if (state.reader.open_kind != definition_kind::none) {
+        report(message::missing_end_definition, kind_word(state.reader.open_kind));
+        state.reader.open_kind = definition_kind::none;
     }
     switch (kind) {
     case definition_kind::template_kind:
@@ -99,7 +98,7 @@ void definition_reader::on_header(definition_kind kind, std::string_view name) n
     }
     open_objects_ = 0;
     root_expected_ = true;
-    reader_state.open_kind = kind;
+    state.reader.open_kind = kind;
 }
 
 void definition_reader::on_object(std::string_view name) noexcept {
@@ -113,7 +112,7 @@ void definition_reader::on_object(std::string_view name) noexcept {
 }
 
 bool definition_reader::accept_object(std::string_view name) noexcept {
-    const definition_kind kind = reader_state.open_kind;
+    const definition_kind kind = state.reader.open_kind;
     // A definition left open by an earlier call has no header here: objects at the start
     // of this file are outside any definition of this file and never join the old one.
     if (kind == definition_kind::none || !current_root(kind) ||
@@ -169,7 +168,7 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
 }
 
 void definition_reader::create_object(std::string_view name) noexcept {
-    const definition_kind kind = reader_state.open_kind;
+    const definition_kind kind = state.reader.open_kind;
     if (root_expected_) {
         current_object_ = make_root_object(name);
         *current_root(kind) = current_object_;
@@ -192,10 +191,10 @@ void definition_reader::on_end(definition_kind kind) noexcept {
             report(message::missing_object, kind_word(kind), current_name(kind));
         if (open_objects_ > 0)
             report(message::missing_end_object, kind_word(kind), current_name(kind));
-        if (reader_state.open_kind != kind)
+        if (state.reader.open_kind != kind)
             report(message::misplaced_end, end_word(kind));
     }
-    reader_state.open_kind = definition_kind::none;
+    state.reader.open_kind = definition_kind::none;
     skip_level_ = 0;
     current_object_ = nullptr;
 }
@@ -213,7 +212,7 @@ void definition_reader::on_end_object() noexcept {
         report(message::misplaced_end, "EndObject");
     if (current_object_ && current_object_->parent) {
         current_object_ = current_object_->parent;
-        if (reader_state.open_kind != definition_kind::template_kind && counterpart_)
+        if (state.reader.open_kind != definition_kind::template_kind && counterpart_)
             counterpart_ = counterpart_->parent;
     }
     --open_objects_;
@@ -231,7 +230,7 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_outside_object, tokens.class_token, name);
         return;
     }
-    if (reader_state.open_kind != definition_kind::template_kind &&
+    if (state.reader.open_kind != definition_kind::template_kind &&
         !find_attribute(counterpart_, name)) {
         report(message::no_such_template_attribute, name, name_of(bound_template_));
         return;
@@ -284,7 +283,7 @@ rp_object** definition_reader::current_root(definition_kind kind) noexcept {
 void definition_reader::report(message code, std::string_view subject,
                                std::string_view context) noexcept {
     reported_ = true;
-    rp_message(code, reader_state.line_counter, path_, subject, context);
+    rp_message(code, state.reader.line_counter, path_, subject, context);
 }
 
 } // namespace rp

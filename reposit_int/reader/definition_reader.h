@@ -12,14 +12,6 @@
 
 namespace rp {
 
-// Survives the end of a file and of the call: a definition left open is reported at the
-// next header line, which may stand in a later file. rp_initialize and rp_close keep it.
-struct reader_globals {
-    definition_kind open_kind = definition_kind::none;
-    std::uint32_t line_counter = 0;
-};
-extern reader_globals reader_state;
-
 class definition_reader {
   public:
     explicit definition_reader(std::string_view path) noexcept : path_(path) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/names.h"
+#include "core/portability.h"
 #include "core/records.h"
 
 namespace rp {
@@ -37,7 +38,7 @@ void walk_pairs(rp_object* instance_object, const rp_object* access_object, Acti
         // The next sibling is usually the next object served: its record is on its way
         // while this one's attributes are.
         if (at.instance->next_sibling)
-            __builtin_prefetch(at.instance->next_sibling);
+            prefetch(at.instance->next_sibling);
         act(at.instance, at.access);
         object_pair next{nullptr, nullptr};
         if (at.access->first_child && at.instance->first_child)

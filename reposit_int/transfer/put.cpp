@@ -35,13 +35,13 @@ template <class Value> void store_buffer(rp_attribute& attribute, transfer_set<V
     if (count <= 0)
         return;
     const long long bytes = value_buffer_bytes(attribute.type, count);
-    auto* const buffer = static_cast<element*>(heap::obtain(static_cast<std::size_t>(bytes)));
+    auto* const buffer =
+        static_cast<element*>(heap::obtain_charged(static_cast<std::size_t>(bytes)));
     if (!buffer) {
         // The attribute stays empty, but later attributes still get the values meant for them.
         set.skip_values(count);
         return;
     }
-    memory::charge(bytes);
     const std::int32_t supplied = set.take_values(buffer, count);
     std::fill(buffer + supplied, buffer + count, fill_value<element>());
     if constexpr (std::is_same_v<element, char>)

@@ -3,7 +3,7 @@
 
 #include "reposit_int/reposit_int.h"
 
-#include "core/indexes.h"
+#include "core/lookup.h"
 #include "core/names.h"
 #include "core/walk.h"
 #include "transfer/selection.h"
@@ -47,10 +47,10 @@ void count_selected(rp_object* object, const rp_object* access_object, tally& in
 void count_object(const rp_instance& instance, const rp_access& access,
                   const rp_object* access_object, tally& ints, tally& reals,
                   tally& chars) noexcept {
-    if (instance.templ && instance.templ == access.templ && index::fully_bound(access.root))
+    if (instance.templ && instance.templ == access.templ && fully_bound(access.root))
         if (const auto bound =
-                index::bound_objects(instance.root, instance.templ->root, access_object->name)) {
-            for (rp_object* object : **bound)
+                bound_objects(instance.root, instance.templ->root, access_object->name)) {
+            for (rp_object* object : *bound)
                 count_selected(object, access_object, ints, reals, chars);
             return;
         }

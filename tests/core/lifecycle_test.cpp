@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/release.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -32,8 +33,7 @@ void build_repository() {
     rp_object* ia = rp::make_child_object(i->root, "A", rp::append_position);
     rp_attribute* s = rp::add_attribute(ia, "s", rp::attr_type::string);
     s->value = 3;
-    s->data = rp::heap::obtain(4);
-    rp::memory::charge(4);
+    s->data = rp::heap::obtain_charged(4);
     rp::make_child_object(ia, "C", rp::append_position);
     rp::bind_tree(i);
 }
@@ -43,9 +43,9 @@ TEST(Lifecycle, CloseReleasesEverything) {
     rp_initialize(rp_test::scratch_path("m.txt").c_str(), &status);
     ASSERT_EQ(status, 0);
     build_repository();
-    EXPECT_GT(rp::heap::live_blocks(), 0);
+    EXPECT_GT(rp::test_hooks::live_blocks(), 0);
     rp_close();
-    EXPECT_EQ(rp::heap::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
     EXPECT_EQ(rp::state.templates, nullptr);
     EXPECT_EQ(rp::state.instances, nullptr);
     EXPECT_EQ(rp::state.current_counter, nullptr);
@@ -124,13 +124,13 @@ TEST(Lifecycle, RecordsBuiltBeforeInitialiseAreKeptAndReleasedByClose) {
     rp_initialize(rp_test::scratch_path("m.txt").c_str(), &status);
     EXPECT_EQ(rp::state.instances, before);
     rp_close();
-    EXPECT_EQ(rp::heap::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
 TEST(Lifecycle, CloseWithoutInitialiseStillReleases) {
     build_repository();
     rp_close();
-    EXPECT_EQ(rp::heap::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
     EXPECT_FALSE(rp::state.initialised);
 }
 

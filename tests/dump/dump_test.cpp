@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -68,10 +69,9 @@ template <class Header> Header* bound(Header* header, const std::vector<object_s
 
 // Gives an attribute of the instance whose counter is current a value buffer, as a store does.
 void set_buffer(rp_attribute* attribute, const void* bytes, std::size_t size, double count) {
-    attribute->data = rp::heap::obtain(size);
+    attribute->data = rp::heap::obtain_charged(size);
     std::memcpy(attribute->data, bytes, size);
     attribute->value = count;
-    rp::memory::charge(static_cast<std::int64_t>(size));
 }
 
 template <class Element> void set_elements(rp_attribute* attribute, std::vector<Element> elements) {
@@ -126,13 +126,13 @@ TEST(Dump, DumpingChangesNothing) {
     rp::memory::make_current(current);
     const std::int32_t before[] = {*rp::state.templates->counter, *rp::state.accesses->counter,
                                    *rp::state.instances->counter};
-    const long long blocks = rp::heap::live_blocks();
+    const long long blocks = rp::test_hooks::live_blocks();
     dump_text(1, 1, 1);
     EXPECT_EQ(rp::state.current_counter, current);
     EXPECT_EQ(*rp::state.templates->counter, before[0]);
     EXPECT_EQ(*rp::state.accesses->counter, before[1]);
     EXPECT_EQ(*rp::state.instances->counter, before[2]);
-    EXPECT_EQ(rp::heap::live_blocks(), blocks);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), blocks);
 }
 
 TEST(Dump, TotalCountsOnlyTheSelectedKinds) {

@@ -34,7 +34,7 @@ TEST(DumpNumbers, TruncatesTowardZeroAndSaturatesOutsideTheRange) {
         {-nan, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rp::dump::truncate_to_int32(c.value), c.expected) << c.value;
+        EXPECT_EQ(rp::truncate_to_int32(c.value), c.expected) << c.value;
 }
 
 TEST(DumpNumbers, RealsHaveTwoExponentDigitsAtLeastAndWidthTen) {

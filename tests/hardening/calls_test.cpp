@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -24,8 +23,6 @@ namespace rp_hardening {
 namespace {
 
 using codes = std::vector<int>;
-
-rp_object* const no_handle = std::bit_cast<rp_object*>(~std::uintptr_t{0});
 
 class HostileCalls : public ::testing::Test {
   protected:
@@ -303,23 +300,23 @@ TEST_F(HostileCalls, StaleForeignForgedAndMadeUpHandles) {
         {"forged record with the tag", &forged},
         {"address of a local variable", reinterpret_cast<rp_object*>(&local)},
         {"one", reinterpret_cast<rp_object*>(1)},
-        {"all bits set", no_handle},
+        {"all bits set", rp::no_handle()},
     };
     const int memory_before = *rp::find_instance("I")->counter;
     for (const auto& [what, handle] : handles) {
         SCOPED_TRACE(what);
         rp_object* given = handle;
-        rp_object* result = no_handle;
+        rp_object* result = rp::no_handle();
         rp_allocate("I", "A", &given, &result, &status);
         EXPECT_EQ(status, 2);
-        EXPECT_EQ(result, no_handle) << "a failed allocation leaves new_object alone";
+        EXPECT_EQ(result, rp::no_handle()) << "a failed allocation leaves new_object alone";
         rp_object* objects[3] = {};
         int n_objects = -1;
         rp_query("I", "A", &given, 3, objects, &n_objects, &status);
         EXPECT_EQ(status, 2);
         EXPECT_EQ(n_objects, 0);
         for (rp_object* entry : objects)
-            EXPECT_EQ(entry, no_handle);
+            EXPECT_EQ(entry, rp::no_handle());
         std::int64_t wide = -1;
         RPALLO("I", "A", &given, &result, &wide, 1, 1);
         EXPECT_EQ(wide, 2);

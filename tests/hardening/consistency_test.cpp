@@ -4,6 +4,7 @@
 #include "core/constructors.h"
 #include "core/heap.h"
 #include "core/memory.h"
+#include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(ConsistencyCheck, NamesGivenTwiceAndAStrayCurrentCounter) {
     EXPECT_TRUE(has(problems, "the current memory counter belongs to no definition"));
     rp::memory::make_current(nullptr);
     rp_close();
-    EXPECT_EQ(rp::heap::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
 } // namespace

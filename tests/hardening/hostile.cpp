@@ -5,6 +5,7 @@
 #include "core/consistency.h"
 #include "core/heap.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -65,7 +66,7 @@ std::vector<int> new_message_codes() {
 void expect_sound_and_close() {
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     rp_close();
-    EXPECT_EQ(rp::heap::live_blocks(), 0) << "rp_close gives back every block";
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0) << "rp_close gives back every block";
 }
 
 } // namespace rp_hardening

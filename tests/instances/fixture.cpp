@@ -5,6 +5,7 @@
 #include "core/consistency.h"
 #include "core/lookup.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
 
@@ -35,6 +36,7 @@ void InstanceTest::SetUp() {
 
 void InstanceTest::TearDown() {
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0) << "an index declined where it knew";
 }
 
 int InstanceTest::read(const char* file_name) {

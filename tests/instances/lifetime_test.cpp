@@ -4,6 +4,7 @@
 #include "core/heap.h"
 #include "core/lookup.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
 
@@ -147,13 +148,17 @@ TEST_F(Lifetime, DeletingTwiceReportsTheSecondTime) {
 }
 
 TEST_F(Lifetime, RecreatedInstanceIsANewTree) {
-    const long long blocks = rp::heap::live_blocks();
+    // The indexes keep the tables they grew for the first instance of this shape; from then on
+    // an instance made and deleted leaves the heap as it found it.
+    int status = -1;
+    allocate("I0", "D", allocate("I0", "A", make_instance("I0")));
+    rp_delete("I0", &status);
+    const long long blocks = rp::test_hooks::live_blocks();
     rp_object* const first = make_instance("I1");
     allocate("I1", "D", allocate("I1", "A", first));
-    int status = -1;
     rp_delete("I1", &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(rp::heap::live_blocks(), blocks); // header, counter, name, tree: all released
+    EXPECT_EQ(rp::test_hooks::live_blocks(), blocks); // header, counter, name, tree: all released
     EXPECT_EQ(rp::state.instances, nullptr);
 
     rp_object* const second = make_instance("i1");

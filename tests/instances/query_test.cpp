@@ -1,7 +1,7 @@
 // rp_query: capacity and overflow, matches only within the parent's subtree, refusals.
+#include "core/records.h"
 #include "fixture.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace rp_instances_test {
@@ -13,7 +13,6 @@ std::string query_failure(int code, std::string_view details) {
                    std::string(details) + "     Instance query failed.\n");
 }
 
-rp_object* const no_handle = std::bit_cast<rp_object*>(~std::uintptr_t{0});
 rp_object* const untouched = reinterpret_cast<rp_object*>(0x5a5a);
 constexpr int slots = 6;
 
@@ -44,7 +43,7 @@ class Query : public InstanceTest {
 
     // The entries after the query: the handles found, then -1 up to `capacity`.
     std::vector<rp_object*> expected(std::vector<rp_object*> found, int capacity) const {
-        found.resize(static_cast<std::size_t>(std::max(capacity, 0)), no_handle);
+        found.resize(static_cast<std::size_t>(std::max(capacity, 0)), rp::no_handle());
         found.resize(slots, untouched);
         return found;
     }

@@ -5,9 +5,9 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/consistency.h"
-#include "core/indexes.h"
 #include "core/names.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "reader/definition_reader.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -126,9 +126,9 @@ class sequence {
 
     // Runs the whole sequence in one library cycle and returns everything it observed.
     std::string run(bool indexed) {
-        rp::index::set_enabled(indexed);
+        rp::test_hooks::set_indexes_enabled(indexed);
         rp::state.initialised = false; // a fresh cycle in the same process
-        rp::reader_state = {};
+        rp::state.reader = {};
         const std::string tag = indexed ? "indexed" : "plain";
         int status = 0;
         rp_initialize(rp_test::scratch_path(tag + ".messages").c_str(), &status);

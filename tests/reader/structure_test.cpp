@@ -5,6 +5,7 @@
 #include "core/consistency.h"
 #include "core/lookup.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,7 @@ TEST(ReadStructure, EveryCaseLeavesAConsistentRepository) {
         read_definitions(file);
         EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{}) << file;
     }
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0) << "an index declined where it knew";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/names.h"
 #include "core/release.h"
+#include "core/test_hooks.h"
 
 #include <algorithm>
 #include <limits>
@@ -213,7 +214,7 @@ TEST_P(RoundTrip, StoredValuesReadBackExactly) {
     }
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     rp_close();
-    EXPECT_EQ(rp::heap::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Range(1u, 21u));

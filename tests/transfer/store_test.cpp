@@ -3,6 +3,7 @@
 
 #include "core/lookup.h"
 #include "core/memory.h"
+#include "core/test_hooks.h"
 #include "support/files.h"
 
 #include <climits>
@@ -158,6 +159,29 @@ TEST_F(Store, BufferTheHeapCannotGiveLeavesTheAttributeEmpty) {
     EXPECT_EQ(attribute("Sample", "X", 0, "n")->value, missing);
     EXPECT_EQ(attribute("Sample", "X", 0, "r")->value, missing_real);
 #endif
+}
+
+// The same through the allocation hook, under the sanitizers too: the first buffer stored
+// fails and only its attribute stays empty and uncharged.
+TEST_F(Store, OneFailedBufferLeavesOnlyItsAttributeEmpty) {
+    const std::int32_t before = counter("Sample");
+    rp::test_hooks::fail_allocation(1);
+    const arrays given{{1, 2, 3, 4, 5, 6, 7, 8}, {2}, {0.5, 1.5}, {2}, "ab", {2}};
+    ASSERT_EQ(put("Sample", "Everything", given), 0);
+    const struct {
+        const char* name;
+        std::int32_t bytes;
+    } buffers[] = {{"values", 2 * 4}, {"series", 2 * 8}, {"label", 2 + 1}};
+    int empty = 0;
+    std::int32_t charged = 0;
+    for (const auto& buffer : buffers) {
+        if (root_attribute(buffer.name)->data)
+            charged += buffer.bytes;
+        else
+            ++empty;
+    }
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(counter("Sample"), before + charged);
 }
 
 } // namespace

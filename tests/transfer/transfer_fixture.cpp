@@ -7,6 +7,7 @@
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
+#include "core/test_hooks.h"
 #include "core/walk.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -126,6 +127,7 @@ void TransferTest::SetUp() {
 
 void TransferTest::TearDown() {
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0) << "an index declined where it knew";
 }
 
 std::string TransferTest::messages() {

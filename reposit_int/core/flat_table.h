@@ -1,0 +1,197 @@
+// An open-addressing hash table over uncharged heap blocks, for the side indexes: linear
+// probing, a removal shifts the entries behind it back (no tombstones), and growing can
+// fail, which the caller learns from a null or false instead of an exception.
+#pragma once
+
+#include "core/heap.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace rp::index {
+
+// Mixes a pointer or a name hash into table positions; the high bits serve as the slot.
+constexpr std::uint64_t spread(std::uint64_t value) noexcept {
+    return value * 0x9E3779B97F4A7C15ull;
+}
+
+// `Traits` gives the entry type (trivially copyable; an all-zero entry is a free slot and a
+// used one has a non-null key), `key_of(entry)`, `hash(key)` and `equal(entry, key)`, where
+// `Key` may be anything `hash` and `equal` accept.
+template <class Traits> class flat_table {
+  public:
+    using entry = typename Traits::entry;
+    static_assert(std::is_trivially_copyable_v<entry>);
+
+    flat_table() noexcept = default;
+    flat_table(const flat_table&) = delete;
+    flat_table& operator=(const flat_table&) = delete;
+    ~flat_table() { clear(); }
+
+    std::size_t size() const noexcept { return size_; }
+    // The heap the table takes.
+    std::size_t bytes() const noexcept { return capacity_ * sizeof(entry); }
+
+    template <class Key> entry* find(const Key& key) const noexcept {
+        if (size_ == 0)
+            return nullptr;
+        for (std::size_t at = slot_of(Traits::hash(key));; at = (at + 1) & mask()) {
+            entry& slot = slots_[at];
+            if (!Traits::key_of(slot))
+                return nullptr;
+            if (Traits::equal(slot, key))
+                return &slot;
+        }
+    }
+
+    // Stores `value` unless an entry of its key is there already; either way the entry of
+    // that key, or null when the table could not grow (it is unchanged then).
+    entry* insert(const entry& value) noexcept {
+        if ((size_ + 1) * 8 > capacity_ * 7 && !grow())
+            return nullptr;
+        for (std::size_t at = slot_of(Traits::hash(Traits::key_of(value)));;
+             at = (at + 1) & mask()) {
+            entry& slot = slots_[at];
+            if (!Traits::key_of(slot)) {
+                slot = value;
+                ++size_;
+                return &slot;
+            }
+            if (Traits::equal(slot, Traits::key_of(value)))
+                return &slot;
+        }
+    }
+
+    // Removes the entry of `key`, if any; entries behind it in its probe run move up so that
+    // every entry stays reachable from its home slot.
+    template <class Key> void erase(const Key& key) noexcept {
+        entry* const found = find(key);
+        if (!found)
+            return;
+        std::size_t hole = static_cast<std::size_t>(found - slots_);
+        for (std::size_t at = (hole + 1) & mask(); Traits::key_of(slots_[at]);
+             at = (at + 1) & mask()) {
+            const std::size_t home = slot_of(Traits::hash(Traits::key_of(slots_[at])));
+            // The entry may fill the hole when its home is not between the hole and itself.
+            if (((at - home) & mask()) >= ((at - hole) & mask())) {
+                slots_[hole] = slots_[at];
+                hole = at;
+            }
+        }
+        slots_[hole] = entry{};
+        --size_;
+    }
+
+    template <class Visit> void for_each(Visit&& visit) const noexcept {
+        for (std::size_t at = 0; at < capacity_; ++at)
+            if (Traits::key_of(slots_[at]))
+                visit(slots_[at]);
+    }
+
+    // Gives every block back, wiped.
+    void clear() noexcept {
+        heap::release_uncharged(slots_, bytes());
+        slots_ = nullptr;
+        capacity_ = 0;
+        size_ = 0;
+    }
+
+  private:
+    std::size_t mask() const noexcept { return capacity_ - 1; }
+
+    std::size_t slot_of(std::uint64_t hash) const noexcept {
+        return static_cast<std::size_t>(spread(hash) >> shift_);
+    }
+
+    bool grow() noexcept {
+        const std::size_t capacity = capacity_ ? capacity_ * 2 : 8;
+        auto* const slots = static_cast<entry*>(heap::obtain_for_index(capacity * sizeof(entry)));
+        if (!slots)
+            return false;
+        entry* const old = slots_;
+        const std::size_t old_capacity = capacity_;
+        slots_ = slots;
+        capacity_ = capacity;
+        shift_ = 64 - std::countr_zero(capacity);
+        size_ = 0;
+        for (std::size_t at = 0; at < old_capacity; ++at)
+            if (Traits::key_of(old[at]))
+                insert(old[at]);
+        heap::release_uncharged(old, old_capacity * sizeof(entry));
+        return true;
+    }
+
+    entry* slots_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    int shift_ = 64;
+};
+
+// A growable array of trivially copyable values over uncharged heap blocks.
+template <class Value> class flat_list {
+    static_assert(std::is_trivially_copyable_v<Value>);
+
+  public:
+    flat_list() noexcept = default;
+    flat_list(const flat_list&) = delete;
+    flat_list& operator=(const flat_list&) = delete;
+    ~flat_list() { clear(); }
+
+    // False when the list could not grow (it is unchanged then).
+    bool push_back(const Value& value) noexcept {
+        if (size_ == capacity_ && !reserve(capacity_ ? capacity_ * 2 : 4))
+            return false;
+        values_[size_++] = value;
+        return true;
+    }
+
+    // Makes room at `at` for one value, moving the rest back; false when it could not grow.
+    bool insert(std::size_t at, const Value& value) noexcept {
+        if (!push_back(value))
+            return false;
+        for (std::size_t i = size_ - 1; i > at; --i)
+            values_[i] = values_[i - 1];
+        values_[at] = value;
+        return true;
+    }
+
+    // Keeps the first `size` values.
+    void truncate(std::size_t size) noexcept {
+        if (size < size_)
+            size_ = size;
+    }
+
+    const Value* begin() const noexcept { return values_; }
+    const Value* end() const noexcept { return values_ + size_; }
+    Value* begin() noexcept { return values_; }
+    Value* end() noexcept { return values_ + size_; }
+    std::size_t size() const noexcept { return size_; }
+    std::size_t bytes() const noexcept { return capacity_ * sizeof(Value); }
+
+    void clear() noexcept {
+        heap::release_uncharged(values_, bytes());
+        values_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+  private:
+    bool reserve(std::size_t capacity) noexcept {
+        auto* const values = static_cast<Value*>(heap::obtain_for_index(capacity * sizeof(Value)));
+        if (!values)
+            return false;
+        for (std::size_t i = 0; i < size_; ++i)
+            values[i] = values_[i];
+        heap::release_uncharged(values_, bytes());
+        values_ = values;
+        capacity_ = capacity;
+        return true;
+    }
+
+    Value* values_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+} // namespace rp::index

@@ -1,0 +1,180 @@
+// The comparison of the side indexes with the records, and the heap they hold: for the
+// repository check and the benchmarks, built into the static library only.
+#include "core/indexes.h"
+
+#include "core/index_tables.h"
+#include "core/walk.h"
+
+#include <string>
+#include <vector>
+
+namespace rp::index {
+
+namespace {
+
+// Compares the indexes with the records they describe and lists every difference.
+class index_checker {
+  public:
+    index_checker(const indexes& x, std::vector<std::string>& problems) noexcept
+        : x_(x), problems_(problems) {}
+
+    template <class Header> void check_list(const Header* head, const char* kind) {
+        const header_list<Header>& list = list_of<Header>(x_);
+        const Header* previous = nullptr;
+        std::size_t entries = 0;
+        for (const Header* h = head; h; previous = h, h = h->next, ++entries) {
+            const auto* const own = list.by_name.find(h);
+            if (!list.unique)
+                continue;
+            if (!own || own->header != h)
+                fail(std::string(kind) + " " + h->name + " not indexed by name");
+            else if (own->previous != previous)
+                fail(std::string(kind) + " " + h->name + " indexed with another predecessor");
+        }
+        if (list.tail && list.tail != previous)
+            fail(std::string("the ") + kind + " list's indexed tail is not its last entry");
+        if (list.unique && list.by_name.size() != entries)
+            fail(std::string("the ") + kind + " index holds " +
+                 std::to_string(list.by_name.size()) + " entries for " + std::to_string(entries) +
+                 " " + kind + "s");
+    }
+
+    void check_paths(const rp_read_file* head) {
+        const rp_read_file* last = nullptr;
+        std::size_t entries = 0;
+        for (const rp_read_file* e = head; e; last = e, e = e->next, ++entries)
+            if (x_.paths.find(e) == nullptr)
+                fail(std::string("read file ") + e->path + " not indexed");
+        if (x_.paths.size() != entries)
+            fail("the read-file index holds another number of paths than the list");
+        if (x_.last_path && x_.last_path != last)
+            fail("the read-file list's indexed tail is not its last entry");
+    }
+
+    void check_tree(const char* definition, rp_object* root) {
+        if (!root)
+            return;
+        ++trees_;
+        const tree_entry* const tree = x_.trees.find(root);
+        if (!tree) {
+            fail(std::string(definition) + ": tree not indexed");
+            return;
+        }
+        std::int64_t objects = 0;
+        for (const rp_object* o = root; o; o = next_preorder(o)) {
+            ++objects;
+            if (!x_.objects.find(o))
+                fail(std::string(definition) + ": object " + o->name + " not indexed");
+            if (o->first_child)
+                check_parent(definition, root, o);
+        }
+        objects_ += objects;
+        if (tree->info->objects != objects)
+            fail(std::string(definition) + ": the index counts " +
+                 std::to_string(tree->info->objects) + " objects for " + std::to_string(objects));
+        check_bound(definition, root, *tree->info);
+    }
+
+    void check_totals() {
+        if (x_.objects.size() != static_cast<std::size_t>(objects_))
+            fail("the object index holds " + std::to_string(x_.objects.size()) + " objects for " +
+                 std::to_string(objects_));
+        if (x_.trees.size() != trees_)
+            fail("the tree index holds another number of trees than the definitions");
+        if (x_.parents.size() != parents_)
+            fail("the parent index holds another number of parents than the trees");
+    }
+
+  private:
+    void fail(std::string what) { problems_.push_back("index: " + std::move(what)); }
+
+    void check_parent(const char* definition, const rp_object* root, const rp_object* parent) {
+        ++parents_;
+        const parent_entry* const entry = x_.parents.find(parent);
+        if (!entry) {
+            fail(std::string(definition) + ": children of " + parent->name + " not indexed");
+            return;
+        }
+        std::int64_t children = 0;
+        const rp_object* last = nullptr;
+        for (const rp_object* c = parent->first_child; c; c = c->next_sibling, ++children)
+            last = c;
+        if (entry->children != children || entry->last_child != last || entry->root != root)
+            fail(std::string(definition) + ": children of " + parent->name +
+                 " indexed out of step");
+        if (entry->runs)
+            for (const kind_run& run : *entry->runs)
+                if (run.first->parent != parent || run.last->parent != parent ||
+                    !same_name(run.first->name, run.last->name))
+                    fail(std::string(definition) + ": a kind run under " + parent->name +
+                         " out of step");
+    }
+
+    void check_bound(const char* definition, const rp_object* root, const tree_info& tree) {
+        std::int64_t listed = 0;
+        tree.by_string.for_each([&](const bound_entry& e) {
+            for (const rp_object* o : *e.objects) {
+                ++listed;
+                if (o->name != e.string || root_of(x_, o) != root)
+                    fail(std::string(definition) + ": bound object " + e.string +
+                         " listed out of step");
+            }
+        });
+        if (listed != tree.bound)
+            fail(std::string(definition) + ": the index counts another number of bound objects");
+    }
+
+    const indexes& x_;
+    std::vector<std::string>& problems_;
+    std::int64_t objects_ = 0;
+    std::size_t trees_ = 0;
+    std::size_t parents_ = 0;
+};
+
+template <class Header> void check_trees(index_checker& check, Header* head) {
+    for (Header* h = head; h; h = h->next)
+        check.check_tree(h->name, h->root);
+}
+
+} // namespace
+
+void compare_with_records(std::vector<std::string>& problems) {
+    if (!state.indexes)
+        return;
+    index_checker check(*state.indexes, problems);
+    check.check_list(state.templates, "template");
+    check.check_list(state.accesses, "access");
+    check.check_list(state.instances, "instance");
+    check.check_paths(state.read_files);
+    check_trees(check, state.templates);
+    check_trees(check, state.accesses);
+    check_trees(check, state.instances);
+    check.check_totals();
+}
+
+std::size_t heap_bytes() noexcept {
+    const indexes* const x = state.indexes;
+    if (!x)
+        return 0;
+    std::size_t bytes = sizeof(indexes) + x->templates.by_name.bytes() +
+                        x->accesses.by_name.bytes() + x->instances.by_name.bytes() +
+                        x->roots.by_root.bytes() + x->roots.rootless.bytes() + x->paths.bytes() +
+                        x->objects.bytes() + x->parents.bytes() + x->ordinals.bytes() +
+                        x->trees.bytes();
+    x->parents.for_each([&](const parent_entry& e) {
+        if (e.runs)
+            bytes += sizeof(run_list) + e.runs->bytes();
+    });
+    x->trees.for_each([&](const tree_entry& e) {
+        bytes += sizeof(tree_info) + e.info->by_string.bytes();
+        if (e.info->names)
+            bytes += sizeof(object_names) + e.info->names->bytes();
+        e.info->by_string.for_each([&](const bound_entry& b) {
+            if (b.objects)
+                bytes += sizeof(flat_list<rp_object*>) + b.objects->bytes();
+        });
+    });
+    return bytes;
+}
+
+} // namespace rp::index

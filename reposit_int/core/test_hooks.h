@@ -1,0 +1,35 @@
+// Hooks for the tests, fuzzers and benchmarks: built into the static library they link, never
+// into the shared library callers load.
+#pragma once
+
+#include "core/records.h"
+#include "core/state.h"
+
+#include <cstddef>
+
+namespace rp::test_hooks {
+
+// Heap blocks obtained and not yet given back: lets tests prove that a release leaves nothing.
+long long live_blocks() noexcept;
+
+// Makes the `k`-th allocation from now fail (1: the next one); 0 disarms the hook.
+void fail_allocation(long long k) noexcept;
+
+// The same for the indexes' blocks alone, counting only those.
+void fail_index_allocation(long long k) noexcept;
+
+// With false, every index lookup declines and the callers walk; upkeep runs either way.
+void set_indexes_enabled(bool on) noexcept;
+
+// Lookups an index declined although it would have answered but for the reason given;
+// all reasons together without one.
+long long index_declines(decline_reason reason) noexcept;
+long long index_declines() noexcept;
+
+// The heap the indexes hold, in bytes.
+std::size_t index_heap_bytes() noexcept;
+
+// Drops `object` from the indexes while the records keep it: an index out of step.
+void unindex(const rp_object* object) noexcept;
+
+} // namespace rp::test_hooks

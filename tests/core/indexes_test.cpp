@@ -1,0 +1,125 @@
+// The side indexes: the repository check notices one out of step with the records, and an
+// index that runs out of memory declines from then on while every result stays the same.
+#include "core/consistency.h"
+#include "core/test_hooks.h"
+#include "reposit_int/reposit_int.h"
+#include "support/files.h"
+#include "support/fixture_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool mentions(const std::vector<std::string>& problems, const std::string& text) {
+    return std::any_of(problems.begin(), problems.end(), [&](const std::string& problem) {
+        return problem.find(text) != std::string::npos;
+    });
+}
+
+void read_plant() {
+    rp_test::set_env("RP_INDEXED", rp_test::data_path("core").c_str());
+    int status = -1;
+    rp_read("RP_INDEXED", "indexed.def", &status);
+    ASSERT_EQ(status, 0);
+}
+
+// A lookup the indexes answered before the object was dropped from them: the walk answers
+// now, as before, and the check reports the difference.
+TEST(Indexes, CheckFindsAnObjectDroppedFromThem) {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("dropped.messages").c_str(), &status);
+    read_plant();
+    rp_object* root = nullptr;
+    rp_new("Site", "Plant", &root, &status);
+    rp_object* unit = nullptr;
+    rp_allocate("Site", "Unit", &root, &unit, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+
+    rp_object* yard = nullptr;
+    rp_new("Yard", "Plant", &yard, &status);
+    rp_allocate("Yard", "Unit", &yard, &unit, &status);
+
+    rp::test_hooks::unindex(root);
+    rp::test_hooks::unindex(unit);
+    rp_object* pipe = nullptr;
+    rp_allocate("Site", "Pipe", &root, &pipe, &status);
+    EXPECT_EQ(status, 0) << "a parent the index does not know is found by the walk";
+    const std::vector<std::string> problems = rp::consistency_problems();
+    EXPECT_TRUE(mentions(problems, "index: Site: tree not indexed"));
+    EXPECT_TRUE(mentions(problems, "index: Yard: object Unit not indexed"));
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+}
+
+// Everything a caller can observe of one session: statuses, query results, values, sizes
+// and the dump.
+std::string session(const std::string& tag) {
+    std::ostringstream seen;
+    int status = -1;
+    read_plant();
+    rp_object* root = nullptr;
+    rp_new("Site", "Plant", &root, &status);
+    seen << "new " << status;
+    const char* kinds[] = {"Pipe", "Unit", "Pipe", "Unit", "Unit"};
+    for (const char* kind : kinds) {
+        rp_object* made = nullptr;
+        rp_allocate("Site", kind, &root, &made, &status);
+        seen << " " << kind << " " << status;
+    }
+    rp_object* units[8];
+    int n_units = -1;
+    rp_query("Site", "Unit", &root, 8, units, &n_units, &status);
+    seen << " query " << n_units << " " << status;
+    const int ints[] = {7, 1, 2, 3};
+    const double reals[] = {0.5, 1.5, 2.5};
+    const char chars[] = "ab";
+    const int char_counts[] = {1, 1};
+    rp_putdata("Site", "All", 4, ints, 0, nullptr, 3, reals, 0, nullptr, 2, chars, 2, char_counts,
+               &status);
+    seen << " put " << status;
+    int sizes[6] = {};
+    rp_getsize("Site", "All", &sizes[0], &sizes[1], &sizes[2], &sizes[3], &sizes[4], &sizes[5],
+               &status);
+    seen << " sizes";
+    for (const int size : sizes)
+        seen << " " << size;
+    rp_delete("Read", &status);
+    rp_object* found = nullptr;
+    rp_find("Site", &found, &status);
+    seen << " find " << (found == root) << "\n";
+    const std::string dump = rp_test::scratch_path(tag + ".dump");
+    rp_dump(dump.c_str(), 1, 1, 1, &status);
+    seen << rp_test::read_text(dump);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{}) << tag;
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0) << tag;
+    return seen.str();
+}
+
+// The k-th block the indexes ask for fails, for every k until the session asks for fewer.
+TEST(Indexes, EachIndexBlockFailingInTurnChangesNoResult) {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("failing.messages").c_str(), &status);
+    const std::string expected = session("whole");
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0);
+    long long k = 1;
+    for (;; ++k) {
+        rp::test_hooks::fail_index_allocation(k);
+        const std::string seen = session("failing at " + std::to_string(k));
+        if (rp::test_hooks::index_declines(rp::decline_reason::no_memory) == 0) {
+            rp::test_hooks::fail_index_allocation(0);
+            break; // the session asked for fewer blocks than k
+        }
+        EXPECT_EQ(seen, expected) << "index block " << k << " failing";
+        rp::state.declines = {};
+    }
+    EXPECT_GT(k, 10) << "the session exercises the indexes";
+}
+
+} // namespace
