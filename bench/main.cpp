@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     const std::string index_heap = rp_bench::measure_index_heap(max_n);
     rp_bench::register_operations(max_n);
     rp_bench::register_baselines(max_n);
+    rp_bench::register_scale(max_n);
     rp_bench::register_dump_file(max_n);
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;

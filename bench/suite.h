@@ -19,6 +19,10 @@ void per_item(benchmark::State& state, long items);
 void register_operations(long max_n);
 void register_baselines(long max_n);
 
+// Shapes beyond the model: many files read in turn, small files beside many held instances,
+// objects of many attributes, parents of many kinds.
+void register_scale(long max_n);
+
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);

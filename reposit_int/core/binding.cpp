@@ -24,42 +24,99 @@ const rp_object* up(const rp_object* object, const rp_object* root, int levels) 
     return object;
 }
 
-template <class Header> void bind_header_tree(Header* header) noexcept {
+// Whether the header is settled: bound through to its last object, or without a root (a
+// root is only ever given while the call that made the header runs, before its pass). A
+// header whose root names no template, or whose tree strays from it, stays to be tried again.
+template <class Header> bool bind_header_tree(Header* header) noexcept {
     if (!header->root)
-        return;
+        return true;
     header->templ = find_template_by_root(header->root->name);
     if (!header->templ)
-        return;
+        return false;
     rp_object* const template_root = header->templ->root;
     const rp_object* counterpart = template_root;
     for (rp_object* object = header->root; object;) {
         counterpart = find_object_from(counterpart, object->name);
         if (!counterpart) // only for trees not built by the creators' rules
-            return;
+            return false;
         bind_object(object, counterpart);
         const preorder_step step = step_preorder(object);
         counterpart = up(counterpart, template_root, step.rise);
         object = step.next;
     }
+    return true;
 }
 
 // A tree whose objects all carry their template's strings would only be walked: of binding
 // it again, only the template link is left to set, and that comes out the same.
-template <class Header> void bind_all(Header* head) noexcept {
-    for (Header* header = head; header; header = header->next) {
-        memory::make_current(header->counter);
-        if (index::fully_bound(header->root))
-            header->templ = find_template_by_root(header->root->name);
-        else
-            bind_header_tree(header);
+template <class Header> bool bind_settling(Header* header) noexcept {
+    memory::make_current(header->counter);
+    if (!index::fully_bound(header->root))
+        return bind_header_tree(header);
+    header->templ = find_template_by_root(header->root->name);
+    return true;
+}
+
+// Binds the queue's headers in list order; the queue then starts at the first that did not
+// settle.
+template <class Header> void bind_queued(Header*& queue) noexcept {
+    Header* first_unsettled = nullptr;
+    for (Header* header = queue; header; header = header->next)
+        if (!bind_settling(header) && !first_unsettled)
+            first_unsettled = header;
+    queue = first_unsettled;
+}
+
+template <class Header> Header* list_tail(Header* head) noexcept {
+    Header* tail = index::last_header<Header>();
+    if (tail && !tail->next)
+        return tail;
+    for (tail = head; tail && tail->next; tail = tail->next) {
     }
+    return tail;
+}
+
+// A pass over every header would end with the last access's counter current, or the last
+// instance's when there is no access.
+void leave_last_counter_current() noexcept {
+    if (const rp_access* last = list_tail(state.accesses))
+        memory::make_current(last->counter);
+    else if (const rp_instance* last_instance = list_tail(state.instances))
+        memory::make_current(last_instance->counter);
+}
+
+template <class Header> void await(Header*& queue, Header* header) noexcept {
+    if (!queue)
+        queue = header;
+}
+
+template <class Header> void leave(Header*& queue, const Header* header) noexcept {
+    if (queue == header)
+        queue = header->next;
 }
 
 } // namespace
 
 void bind_all_definitions() noexcept {
-    bind_all(state.instances);
-    bind_all(state.accesses);
+    bind_queued(state.unbound.instances);
+    bind_queued(state.unbound.accesses);
+    leave_last_counter_current();
+}
+
+void await_binding(rp_access* access) noexcept {
+    await(state.unbound.accesses, access);
+}
+
+void await_binding(rp_instance* instance) noexcept {
+    await(state.unbound.instances, instance);
+}
+
+void leave_binding(const rp_access* access) noexcept {
+    leave(state.unbound.accesses, access);
+}
+
+void leave_binding(const rp_instance* instance) noexcept {
+    leave(state.unbound.instances, instance);
 }
 
 void bind_object(rp_object* object, const rp_object* template_object) noexcept {

@@ -15,7 +15,17 @@ void bind_object(rp_object* object, const rp_object* template_object) noexcept;
 void bind_tree(rp_access* access) noexcept;
 void bind_tree(rp_instance* instance) noexcept;
 
-// Binds every access and instance of the repository, from earlier files and rp_new too.
+// Binds every access and instance of the repository that is not settled yet: those appended
+// since the last pass and any an earlier pass could not bind. Headers an earlier pass bound
+// are left as they are: binding them again would change nothing. The current counter ends as
+// a pass over every header would leave it.
 void bind_all_definitions() noexcept;
+
+// Keep the binding pass's place: a new header waits for the next pass, and a header about
+// to be released, still linked, hands its place to its successor.
+void await_binding(rp_access* access) noexcept;
+void await_binding(rp_instance* instance) noexcept;
+void leave_binding(const rp_access* access) noexcept;
+void leave_binding(const rp_instance* instance) noexcept;
 
 } // namespace rp

@@ -40,6 +40,16 @@ class checker {
                 fail(h->name, std::string("a later ") + kind + " of the same name");
     }
 
+    // The binding pass starts at a header of its list: one released would leave it dangling.
+    template <class Header> void check_binding_queue(const Header* head, const Header* queue) {
+        if (!queue)
+            return;
+        for (const Header* h = head; h; h = h->next)
+            if (h == queue)
+                return;
+        problems.push_back("the binding pass starts at a header outside its list");
+    }
+
     // The counter that charges go to belongs to a definition of the repository, if any.
     void check_current_counter() {
         const std::int32_t* const current = memory::current();
@@ -155,6 +165,8 @@ std::vector<std::string> consistency_problems() {
     c.check_unique_names(state.templates, "template");
     c.check_unique_names(state.accesses, "access");
     c.check_unique_names(state.instances, "instance");
+    c.check_binding_queue(state.accesses, state.unbound.accesses);
+    c.check_binding_queue(state.instances, state.unbound.instances);
     c.check_current_counter();
     index::compare_with_records(c.problems);
     return c.problems;

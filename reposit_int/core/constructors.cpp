@@ -1,6 +1,7 @@
 // Constructors of headers, objects and attributes, charging the current memory counter.
 #include "core/constructors.h"
 
+#include "core/binding.h"
 #include "core/heap.h"
 #include "core/indexes.h"
 #include "core/lists.h"
@@ -48,13 +49,17 @@ rp_template* append_template(std::string_view name) noexcept {
 }
 
 rp_access* append_access(std::string_view name) noexcept {
-    return append_header(state.accesses, index::last_header<rp_access>(), name,
-                         memory::definition_header);
+    rp_access* const access = append_header(state.accesses, index::last_header<rp_access>(), name,
+                                            memory::definition_header);
+    await_binding(access);
+    return access;
 }
 
 rp_instance* append_instance(std::string_view name) noexcept {
-    return append_header(state.instances, index::last_header<rp_instance>(), name,
-                         memory::definition_header);
+    rp_instance* const instance = append_header(state.instances, index::last_header<rp_instance>(),
+                                                name, memory::definition_header);
+    await_binding(instance);
+    return instance;
 }
 
 rp_object* make_root_object(std::string_view name) noexcept {

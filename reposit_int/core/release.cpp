@@ -1,6 +1,7 @@
 // Release of definitions: children before parents, every byte wiped before it goes back.
 #include "core/release.h"
 
+#include "core/binding.h"
 #include "core/heap.h"
 #include "core/indexes.h"
 #include "core/memory.h"
@@ -101,10 +102,14 @@ void release_template(rp_template*& link) noexcept {
 }
 
 void release_access(rp_access*& link) noexcept {
+    if (link)
+        leave_binding(link);
     release_definition(link, false);
 }
 
 void release_instance(rp_instance*& link) noexcept {
+    if (link)
+        leave_binding(link);
     release_definition(link, false);
 }
 

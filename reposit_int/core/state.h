@@ -42,6 +42,14 @@ enum class decline_reason : int {
 };
 inline constexpr std::size_t decline_reasons = 6;
 
+// Where the next binding pass starts in each list: the first header that no pass has settled
+// (bound, or never to be bound), or null when every header is settled. Headers are appended
+// at the tail, so the ones to bind are this one and those after it.
+struct binding_queue {
+    rp_instance* instances;
+    rp_access* accesses;
+};
+
 struct repository_state {
     bool initialised;              // set by the first rp_initialize, never cleared
     rp_template* templates;        // template list head
@@ -51,6 +59,7 @@ struct repository_state {
     std::FILE* message_file;       // open diagnostics stream, or null
     std::int32_t* current_counter; // counter charged by constructors and releases
     reader_progress reader;        // kept across calls and files
+    binding_queue unbound;         // kept up by the header constructors, binding and release
     heap_state heap;
     index::indexes* indexes;   // made by the first record that needs them; rp_close drops them
     bool indexes_lost;         // they ran out of memory: lookups decline until rp_close
