@@ -41,6 +41,20 @@ void link_child(rp_object* parent, rp_object* before, rp_object* child) noexcept
     link = child;
 }
 
+// Appends `attribute` at the tail of `object`'s list: after the last attribute the index
+// keeps, or after the one a walk reaches.
+void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
+    std::size_t count = 1;
+    rp_attribute** link = &object->attributes;
+    if (const std::optional<rp_attribute*> last = index::last_attribute(object); last && *last)
+        link = &(*last)->next;
+    else
+        for (; *link; link = &(*link)->next)
+            ++count;
+    *link = attribute;
+    index::note_attribute(object, attribute, count);
+}
+
 } // namespace
 
 rp_template* append_template(std::string_view name) noexcept {
@@ -99,7 +113,7 @@ rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type 
     attribute->name = heap::required(heap::copy_name(name, heap::name_charge::current));
     attribute->type = static_cast<std::int32_t>(type);
     attribute->value = unset_value(type);
-    append_to_list(object->attributes, attribute);
+    link_attribute(object, attribute);
     return attribute;
 }
 

@@ -67,6 +67,7 @@ class index_checker {
                 fail(std::string(definition) + ": object " + o->name + " not indexed");
             if (o->first_child)
                 check_parent(definition, root, o);
+            check_attributes(definition, o);
         }
         objects_ += objects;
         if (tree->info->objects != objects)
@@ -83,6 +84,8 @@ class index_checker {
             fail("the tree index holds another number of trees than the definitions");
         if (x_.parents.size() != parents_)
             fail("the parent index holds another number of parents than the trees");
+        if (x_.attribute_lists.size() != attribute_lists_)
+            fail("the attribute index holds lists of objects no tree holds");
     }
 
   private:
@@ -110,6 +113,31 @@ class index_checker {
                          " out of step");
     }
 
+    // A kept list has the object's last attribute and count, and each name finds the first
+    // attribute of that name.
+    void check_attributes(const char* definition, const rp_object* object) {
+        const attribute_list* const list = x_.attribute_lists.find(object);
+        if (!list)
+            return;
+        ++attribute_lists_;
+        std::size_t count = 0;
+        const rp_attribute* last = nullptr;
+        bool unique = true;
+        for (const rp_attribute* a = object->attributes; a; last = a, a = a->next, ++count) {
+            rp_attribute* const* const named = list->names->find(as_name(a->name));
+            const rp_attribute* first = object->attributes;
+            while (!same_name(as_name(first->name), as_name(a->name)))
+                first = first->next;
+            unique = unique && first == a;
+            if (!named || *named != first)
+                fail(std::string(definition) + ": attribute " + a->name + " of " + object->name +
+                     " indexed out of step");
+        }
+        if (list->last != last || list->count != count || list->unique != unique)
+            fail(std::string(definition) + ": the attributes of " + object->name +
+                 " indexed out of step");
+    }
+
     void check_bound(const char* definition, const rp_object* root, const tree_info& tree) {
         std::int64_t listed = 0;
         tree.by_string.for_each([&](const bound_entry& e) {
@@ -129,6 +157,7 @@ class index_checker {
     std::int64_t objects_ = 0;
     std::size_t trees_ = 0;
     std::size_t parents_ = 0;
+    std::size_t attribute_lists_ = 0;
 };
 
 template <class Header> void check_trees(index_checker& check, Header* head) {
@@ -165,6 +194,9 @@ std::size_t heap_bytes() noexcept {
         if (e.runs)
             bytes += sizeof(run_list) + e.runs->bytes();
     });
+    bytes += x->attribute_lists.bytes();
+    x->attribute_lists.for_each(
+        [&](const attribute_list& e) { bytes += sizeof(attribute_names) + e.names->bytes(); });
     x->trees.for_each([&](const tree_entry& e) {
         bytes += sizeof(tree_info) + e.info->by_string.bytes();
         if (e.info->names)

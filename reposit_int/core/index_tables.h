@@ -66,6 +66,12 @@ template <class Entry, auto Field> struct by_address {
     static bool equal(const Entry& e, const void* key) noexcept { return e.*Field == key; }
 };
 
+} // namespace rp::index
+
+#include "core/attribute_tables.h"
+
+namespace rp::index {
+
 // --- Definition lists ---
 
 template <class Header> struct header_entry {
@@ -262,6 +268,7 @@ struct indexes {
     flat_table<by_address<parent_entry, &parent_entry::parent>> parents;
     flat_table<by_address<ordinal_entry, &ordinal_entry::kind>> ordinals;
     flat_table<by_address<tree_entry, &tree_entry::root>> trees;
+    flat_table<by_address<attribute_list, &attribute_list::object>> attribute_lists;
     // False once a numbered template object gained a child other than at its end: the kind
     // runs of instance objects are keyed by ordinals that may then be out of date.
     bool ordinals_stable = true;
@@ -269,6 +276,7 @@ struct indexes {
     ~indexes() {
         parents.for_each([](const parent_entry& e) { unmake(e.runs); });
         trees.for_each([](const tree_entry& e) { unmake(e.info); });
+        attribute_lists.for_each([](const attribute_list& e) { unmake(e.names); });
     }
 
     // Notes a failed allocation; the caller returns as if nothing happened.
@@ -287,6 +295,17 @@ template <class Header, class Indexes> auto& list_of(Indexes& x) noexcept {
     else
         return x.instances;
 }
+
+// Who holds the indexes (indexes.cpp). The indexes for upkeep, made on first use, null once
+// they ran out of memory; the indexes for a lookup, null when lookups are off or the indexes
+// are gone; the end of a call that used them, which drops indexes short of memory.
+indexes* for_upkeep() noexcept;
+indexes* for_lookup() noexcept;
+void settle() noexcept;
+void count_decline(decline_reason reason) noexcept;
+
+// Drops what the attribute index keeps of `object` (attribute_index.cpp).
+void forget_attributes(indexes& x, const rp_object* object) noexcept;
 
 // The root of a known object's tree, or null when the index does not know it.
 inline rp_object* root_of(const indexes& x, const rp_object* object) noexcept {

@@ -9,41 +9,6 @@ namespace rp::index {
 
 namespace {
 
-// --- Who holds the indexes ---
-
-void count_decline(decline_reason reason) noexcept {
-    ++state.declines[static_cast<std::size_t>(reason)];
-}
-
-// The indexes for upkeep, made on first use; null once they ran out of memory (until
-// rp_close) or when they cannot be made.
-indexes* for_upkeep() noexcept {
-    if (!state.indexes && !state.indexes_lost) {
-        state.indexes = make<indexes>();
-        state.indexes_lost = !state.indexes;
-    }
-    return state.indexes;
-}
-
-// The indexes for a lookup; null when lookups are off or the indexes are gone, which counts
-// as a decline when they ran out of memory.
-indexes* for_lookup() noexcept {
-    if (state.indexes_switched_off)
-        return nullptr;
-    if (state.indexes_lost)
-        count_decline(decline_reason::no_memory);
-    return state.indexes;
-}
-
-// Ends a call that used the indexes: indexes short of memory go, and from then on every
-// lookup declines and the operations walk.
-void settle() noexcept {
-    if (state.indexes && state.indexes->short_of_memory) {
-        drop();
-        state.indexes_lost = true;
-    }
-}
-
 void add_name(indexes& x, tree_info& tree, rp_object* object) noexcept {
     rp_object* const* const stored = tree.names->insert(object);
     if (!x.short_of(stored != nullptr)) {
@@ -199,6 +164,39 @@ void note_root(indexes& x, rp_object* root) noexcept {
 
 } // namespace
 
+void count_decline(decline_reason reason) noexcept {
+    ++state.declines[static_cast<std::size_t>(reason)];
+}
+
+// The indexes for upkeep, made on first use; null once they ran out of memory (until
+// rp_close) or when they cannot be made.
+indexes* for_upkeep() noexcept {
+    if (!state.indexes && !state.indexes_lost) {
+        state.indexes = make<indexes>();
+        state.indexes_lost = !state.indexes;
+    }
+    return state.indexes;
+}
+
+// The indexes for a lookup; null when lookups are off or the indexes are gone, which counts
+// as a decline when they ran out of memory.
+indexes* for_lookup() noexcept {
+    if (state.indexes_switched_off)
+        return nullptr;
+    if (state.indexes_lost)
+        count_decline(decline_reason::no_memory);
+    return state.indexes;
+}
+
+// Ends a call that used the indexes: indexes short of memory go, and from then on every
+// lookup declines and the operations walk.
+void settle() noexcept {
+    if (state.indexes && state.indexes->short_of_memory) {
+        drop();
+        state.indexes_lost = true;
+    }
+}
+
 template <class Header> void note_header(Header* header) noexcept {
     indexes* const x = for_upkeep();
     if (!x)
@@ -343,7 +341,10 @@ void note_bound(rp_object* object) noexcept {
 
 void forget_object(const rp_object* object) noexcept {
     indexes* const x = state.indexes;
-    if (!x || !x->objects.find(object))
+    if (!x)
+        return;
+    forget_attributes(*x, object);
+    if (!x->objects.find(object))
         return;
     if (const parent_entry* const own = x->parents.find(object)) {
         unmake(own->runs);

@@ -36,7 +36,19 @@ rp_template* find_template_by_root(std::string_view root_name) noexcept {
 }
 
 rp_attribute* find_attribute(const rp_object* object, std::string_view name) noexcept {
+    if (const std::optional<rp_attribute*> found = index::find_attribute(object, name))
+        return *found;
     return object ? find_by_name(object->attributes, name) : nullptr;
+}
+
+rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* from,
+                                       const char* name) noexcept {
+    if (const std::optional<rp_attribute*> found = index::find_attribute_by_identity(object, name))
+        return *found;
+    for (rp_attribute* attribute = from; attribute; attribute = attribute->next)
+        if (attribute->name == name)
+            return attribute;
+    return nullptr;
 }
 
 namespace {

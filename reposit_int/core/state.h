@@ -33,14 +33,15 @@ struct heap_state {
 
 // Why an index declined a lookup it would otherwise have answered; each is counted.
 enum class decline_reason : int {
-    no_memory,        // an index could not get memory and was dropped
-    repeated_header,  // two definitions of one list share a name
-    shared_root_lost, // a template whose root name another template shares was released
-    repeated_name,    // two objects of a tree share a name
-    unplaced_child,   // an instance child was placed other than at its kind's position
-    moved_ordinals,   // a template object gained a child other than at its end
+    no_memory,          // an index could not get memory and was dropped
+    repeated_header,    // two definitions of one list share a name
+    shared_root_lost,   // a template whose root name another template shares was released
+    repeated_name,      // two objects of a tree share a name
+    unplaced_child,     // an instance child was placed other than at its kind's position
+    moved_ordinals,     // a template object gained a child other than at its end
+    repeated_attribute, // two attributes of one object share a name
 };
-inline constexpr std::size_t decline_reasons = 6;
+inline constexpr std::size_t decline_reasons = 7;
 
 // Where the next binding pass starts in each list: the first header that no pass has settled
 // (bound, or never to be bound), or null when every header is settled. Headers are appended

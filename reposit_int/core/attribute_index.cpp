@@ -1,0 +1,97 @@
+// The side index of long attribute lists: appending at the tail and finding by name in time
+// that does not grow with the list. See indexes.h for what each answers and when it declines.
+#include "core/indexes.h"
+
+#include "core/index_tables.h"
+
+namespace rp::index {
+
+namespace {
+
+// Adds `attribute` to the names of `list`; false when the table could not grow.
+bool add_name(attribute_list& list, rp_attribute* attribute) noexcept {
+    rp_attribute* const* const stored = list.names->insert(attribute);
+    if (!stored)
+        return false;
+    if (*stored != attribute) // a later attribute of a name already there: the first stays
+        list.unique = false;
+    return true;
+}
+
+// Starts keeping `object`'s list, now `count` long; false when it could not get memory.
+bool start_list(indexes& x, rp_object* object, rp_attribute* last, std::size_t count) noexcept {
+    auto* const names = make<attribute_names>();
+    if (!names)
+        return false;
+    attribute_list* const list = x.attribute_lists.insert({object, last, count, names, true});
+    if (!list) {
+        unmake(names);
+        return false;
+    }
+    for (rp_attribute* a = object->attributes; a; a = a->next)
+        if (!add_name(*list, a))
+            return false;
+    return true;
+}
+
+// The list the index keeps for `object`, when lookups may use it.
+const attribute_list* kept_list(const rp_object* object) noexcept {
+    const indexes* const x = object ? for_lookup() : nullptr;
+    return x ? x->attribute_lists.find(object) : nullptr;
+}
+
+} // namespace
+
+void forget_attributes(indexes& x, const rp_object* object) noexcept {
+    if (const attribute_list* const list = x.attribute_lists.find(object)) {
+        unmake(list->names);
+        x.attribute_lists.erase(object);
+    }
+}
+
+std::optional<rp_attribute*> last_attribute(const rp_object* object) noexcept {
+    const attribute_list* const list = kept_list(object);
+    if (!list)
+        return std::nullopt;
+    return list->last;
+}
+
+void note_attribute(rp_object* object, rp_attribute* attribute, std::size_t count) noexcept {
+    indexes* const x = for_upkeep();
+    if (!x)
+        return;
+    if (attribute_list* const list = x->attribute_lists.find(object)) {
+        list->last = attribute;
+        ++list->count;
+        x->short_of(add_name(*list, attribute));
+    } else if (count >= indexed_attributes) {
+        x->short_of(start_list(*x, object, attribute, count));
+    }
+    settle();
+}
+
+std::optional<rp_attribute*> find_attribute(const rp_object* object,
+                                            std::string_view name) noexcept {
+    const attribute_list* const list = kept_list(object);
+    if (!list)
+        return std::nullopt;
+    rp_attribute* const* const found = list->names->find(name);
+    return found ? *found : nullptr;
+}
+
+std::optional<rp_attribute*> find_attribute_by_identity(const rp_object* object,
+                                                        const char* name) noexcept {
+    const attribute_list* const list = kept_list(object);
+    if (!list)
+        return std::nullopt;
+    // With names unique, the one attribute of equal text is the only one that can carry
+    // the string itself.
+    if (!list->unique) {
+        count_decline(decline_reason::repeated_attribute);
+        return std::nullopt;
+    }
+    rp_attribute* const* const found = list->names->find(as_name(name));
+    return found && (*found)->name == name ? *found : nullptr;
+}
+
+} // namespace rp::index

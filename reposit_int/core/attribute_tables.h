@@ -1,0 +1,36 @@
+// The side index of long attribute lists: per object of many attributes, its last attribute
+// and its attributes by folded name. Only the index code includes this.
+#pragma once
+
+#include "core/flat_table.h"
+#include "core/names.h"
+#include "core/records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace rp::index {
+
+// Lists shorter than this are walked: a few pointer steps cost less than a hash.
+inline constexpr std::size_t indexed_attributes = 8;
+
+struct attribute_named {
+    static rp_attribute* record(rp_attribute* const& a) noexcept { return a; }
+    static const char* name(const rp_attribute* a) noexcept { return a->name; }
+};
+
+// Keyed by the attribute's own name, which binding may swap for the template's string of the
+// same text: the folded hash and the comparison come out the same.
+using attribute_names = flat_table<named_key<rp_attribute*, attribute_named>>;
+
+// What the index keeps of an object with a long attribute list.
+struct attribute_list {
+    const rp_object* object;
+    rp_attribute* last;     // the attribute without a successor
+    std::size_t count;      // attributes in the list
+    attribute_names* names; // the first attribute of each folded name
+    bool unique;            // no two attributes share a name, letter case aside
+};
+
+} // namespace rp::index
