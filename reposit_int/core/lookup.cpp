@@ -101,6 +101,18 @@ std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object
     return index::first_of_kind(parent, kind);
 }
 
+// The children of one name are those of the one template object of that name under the
+// parent's kind; the kind index knows where their run starts.
+std::optional<rp_object*> first_child_named(const rp_object* parent, const rp_object* template_root,
+                                            std::string_view name) noexcept {
+    if (!template_root)
+        return std::nullopt;
+    const std::optional<rp_object*> kind = index::find_object_from(template_root, name);
+    if (!kind || !*kind || !(*kind)->parent || !same_name((*kind)->parent->name, parent->name))
+        return std::nullopt;
+    return index::first_of_kind(parent, *kind);
+}
+
 bool fully_bound(const rp_object* root) noexcept {
     return index::fully_bound(root);
 }

@@ -36,6 +36,13 @@ rp_instance*& link_to(const rp_instance* instance) noexcept;
 // the children of that kind follow it as one run; nothing when that is not known.
 std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
 
+// The first child of instance object `parent` whose name equals `name` without regard to
+// letter case (null when it has none), when the children of that name are known to stand
+// as one run from it; nothing when that is not known. `template_root` is the root of the
+// instance's template.
+std::optional<rp_object*> first_child_named(const rp_object* parent, const rp_object* template_root,
+                                            std::string_view name) noexcept;
+
 // Whether every object of the tree under `root` is known to carry its template object's
 // string; false where that is not known.
 bool fully_bound(const rp_object* root) noexcept;

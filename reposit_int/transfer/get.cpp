@@ -45,9 +45,10 @@ void get_object(rp_object* instance_object, const rp_object* access_object, fetc
         [](const rp_attribute& a, auto& set) { fetch_buffer(a, set); });
 }
 
-void get_walk(rp_object* instance_object, const rp_object* access_object, fetch_set_int& ints,
-              fetch_set_real& reals, fetch_set_char& chars) noexcept {
-    walk_with_sets<get_object>(instance_object, access_object, ints, reals, chars);
+void get_walk(rp_object* instance_object, const rp_object* access_object,
+              const rp_object* template_root, fetch_set_int& ints, fetch_set_real& reals,
+              fetch_set_char& chars) noexcept {
+    walk_with_sets<get_object>(instance_object, access_object, template_root, ints, reals, chars);
 }
 
 } // namespace rp
@@ -68,5 +69,6 @@ extern "C" void rp_getdata(const char* instance_name, const char* access_name, i
         rp::find_target(instance_name, access_name, rp::retrieving_messages, status);
     if (!target)
         return;
-    rp::get_walk(target.instance->root, target.access->root, sets.ints, sets.reals, sets.chars);
+    rp::get_walk(target.instance->root, target.access->root, rp::template_root(target), sets.ints,
+                 sets.reals, sets.chars);
 }

@@ -9,15 +9,19 @@ namespace rp {
 
 // Storing: the selected attributes of `instance_object` take the next values and count
 // entries of the sets; the walk does so for every pair of equal names below the pair too.
+// `template_root` is the root of the instance's template (null when it has none): the walk
+// pairs children through it.
 void put_object(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
                 store_set_real& reals, store_set_char& chars) noexcept;
-void put_walk(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
-              store_set_real& reals, store_set_char& chars) noexcept;
+void put_walk(rp_object* instance_object, const rp_object* access_object,
+              const rp_object* template_root, store_set_int& ints, store_set_real& reals,
+              store_set_char& chars) noexcept;
 
 // Retrieving: the same pairs in the same order, copied into the sets as far as they have room.
 void get_object(rp_object* instance_object, const rp_object* access_object, fetch_set_int& ints,
                 fetch_set_real& reals, fetch_set_char& chars) noexcept;
-void get_walk(rp_object* instance_object, const rp_object* access_object, fetch_set_int& ints,
-              fetch_set_real& reals, fetch_set_char& chars) noexcept;
+void get_walk(rp_object* instance_object, const rp_object* access_object,
+              const rp_object* template_root, fetch_set_int& ints, fetch_set_real& reals,
+              fetch_set_char& chars) noexcept;
 
 } // namespace rp

@@ -2,9 +2,12 @@
 // before the pairs below it, access sibling order first, then instance sibling order.
 #pragma once
 
+#include "core/lookup.h"
 #include "core/names.h"
 #include "core/portability.h"
 #include "core/records.h"
+
+#include <optional>
 
 namespace rp {
 
@@ -13,16 +16,40 @@ struct object_pair {
     const rp_object* access;
 };
 
+inline bool same_object_name(const rp_object* instance_child,
+                             const rp_object* access_child) noexcept {
+    return instance_child->name == access_child->name || // bound: the template's string
+           same_name(as_name(instance_child->name), as_name(access_child->name));
+}
+
 // The first pair of equal names from (`access_child`, `instance_child`) on, taking the
 // instance children of `instance_parent` for each access child in turn. Null when none.
+// `instance_child` is the first child, or the sibling after the last pair's instance object.
+//
+// The next sibling is tried first: runs of one kind pair without a lookup. Past it, where
+// core knows the children of the access child's name to stand as one run, that run's first
+// child is the only place to look, and once a run has ended there is nothing more of that
+// name; elsewhere the rest of the siblings are scanned.
 inline object_pair next_pair(const rp_object* instance_parent, const rp_object* access_child,
-                             rp_object* instance_child) noexcept {
+                             rp_object* instance_child, const rp_object* template_root) noexcept {
     for (; access_child;
-         access_child = access_child->next_sibling, instance_child = instance_parent->first_child)
-        for (; instance_child; instance_child = instance_child->next_sibling)
-            if (instance_child->name == access_child->name || // bound: the template's string
-                same_name(as_name(instance_child->name), as_name(access_child->name)))
+         access_child = access_child->next_sibling, instance_child = instance_parent->first_child) {
+        if (!instance_child)
+            continue;
+        if (same_object_name(instance_child, access_child))
+            return {instance_child, access_child};
+        const bool fresh = instance_child == instance_parent->first_child;
+        if (const std::optional<rp_object*> first =
+                first_child_named(instance_parent, template_root, as_name(access_child->name))) {
+            if (fresh && *first)
+                return {*first, access_child};
+            continue;
+        }
+        for (instance_child = instance_child->next_sibling; instance_child;
+             instance_child = instance_child->next_sibling)
+            if (same_object_name(instance_child, access_child))
                 return {instance_child, access_child};
+    }
     return {nullptr, nullptr};
 }
 
@@ -32,7 +59,8 @@ inline object_pair next_pair(const rp_object* instance_parent, const rp_object* 
 // position among their children, so the walk keeps its place in the tree itself: no
 // recursion and no stack to run out of, however deep the trees are.
 template <class Action>
-void walk_pairs(rp_object* instance_object, const rp_object* access_object, Action&& act) noexcept {
+void walk_pairs(rp_object* instance_object, const rp_object* access_object,
+                const rp_object* template_root, Action&& act) noexcept {
     object_pair at{instance_object, access_object};
     for (;;) {
         // The next sibling is usually the next object served: its record is on its way
@@ -42,12 +70,13 @@ void walk_pairs(rp_object* instance_object, const rp_object* access_object, Acti
         act(at.instance, at.access);
         object_pair next{nullptr, nullptr};
         if (at.access->first_child && at.instance->first_child)
-            next = next_pair(at.instance, at.access->first_child, at.instance->first_child);
+            next = next_pair(at.instance, at.access->first_child, at.instance->first_child,
+                             template_root);
         while (!next.instance) {
             if (at.instance == instance_object && at.access == access_object)
                 return;
             rp_object* const parent = at.instance->parent;
-            next = next_pair(parent, at.access, at.instance->next_sibling);
+            next = next_pair(parent, at.access, at.instance->next_sibling, template_root);
             at = {parent, at.access->parent};
         }
         at = next;
@@ -56,9 +85,10 @@ void walk_pairs(rp_object* instance_object, const rp_object* access_object, Acti
 
 // walk_pairs with an action on objects that takes the three transfer sets along.
 template <auto object_action, class Ints, class Reals, class Chars>
-void walk_with_sets(rp_object* instance_object, const rp_object* access_object, Ints& ints,
-                    Reals& reals, Chars& chars) noexcept {
-    walk_pairs(instance_object, access_object,
+void walk_with_sets(rp_object* instance_object, const rp_object* access_object,
+                    const rp_object* template_root, Ints& ints, Reals& reals,
+                    Chars& chars) noexcept {
+    walk_pairs(instance_object, access_object, template_root,
                [&](rp_object* i, const rp_object* a) { object_action(i, a, ints, reals, chars); });
 }
 

@@ -60,9 +60,10 @@ void put_object(rp_object* instance_object, const rp_object* access_object, stor
         [](rp_attribute& a, auto& set) { store_buffer(a, set); });
 }
 
-void put_walk(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
-              store_set_real& reals, store_set_char& chars) noexcept {
-    walk_with_sets<put_object>(instance_object, access_object, ints, reals, chars);
+void put_walk(rp_object* instance_object, const rp_object* access_object,
+              const rp_object* template_root, store_set_int& ints, store_set_real& reals,
+              store_set_char& chars) noexcept {
+    walk_with_sets<put_object>(instance_object, access_object, template_root, ints, reals, chars);
 }
 
 } // namespace rp
@@ -82,5 +83,6 @@ extern "C" void rp_putdata(const char* instance_name, const char* access_name, i
     if (!target)
         return;
     rp::memory::make_current(target.instance->counter);
-    rp::put_walk(target.instance->root, target.access->root, sets.ints, sets.reals, sets.chars);
+    rp::put_walk(target.instance->root, target.access->root, rp::template_root(target), sets.ints,
+                 sets.reals, sets.chars);
 }

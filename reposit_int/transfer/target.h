@@ -36,6 +36,11 @@ struct transfer_target {
     explicit operator bool() const noexcept { return instance != nullptr; }
 };
 
+// The root of the target instance's template, or null when it has none.
+inline const rp_object* template_root(const transfer_target& target) noexcept {
+    return target.instance->templ ? target.instance->templ->root : nullptr;
+}
+
 // Looks up the instance, then the access, and checks that their roots share the template's
 // name string. A failure writes one of `messages` and sets `*status`; an instance or access
 // without a root yields no target and leaves `*status` alone.

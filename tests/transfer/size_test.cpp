@@ -5,6 +5,7 @@
 #include "core/constructors.h"
 #include "core/lookup.h"
 #include "core/memory.h"
+#include "core/test_hooks.h"
 
 namespace transfer_test {
 namespace {
@@ -53,6 +54,10 @@ TEST_F(Size, CountsObjectsTheWalkDoesNotReach) {
     arrays out = sentinels(answer.sizes);
     ASSERT_EQ(get("Sample", "XReals", out), 0);
     EXPECT_EQ(out.reals, (std::vector<double>{1.0, 2.0, 3.0, missing_real}));
+    // A child placed off its kind's position turns the kind index off for the tree, so the
+    // pairing of the transfers declined to it and scanned.
+    EXPECT_GT(rp::test_hooks::index_declines(rp::decline_reason::unplaced_child), 0);
+    rp::state.declines = {};
 }
 
 // Type codes outside 1 to 6 (no definition file makes them) neither take nor give values.
