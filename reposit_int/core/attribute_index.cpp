@@ -10,10 +10,12 @@ namespace {
 
 // Adds `attribute` to the names of `list`; false when the table could not grow.
 bool add_name(attribute_list& list, rp_attribute* attribute) noexcept {
-    rp_attribute* const* const stored = list.names->insert(attribute);
+    const named_attribute* const stored =
+        list.names->insert({attribute, name_hash(as_name(attribute->name))});
     if (!stored)
         return false;
-    if (*stored != attribute) // a later attribute of a name already there: the first stays
+    if (stored->attribute !=
+        attribute) // a later attribute of a name already there: the first stays
         list.unique = false;
     return true;
 }
@@ -32,6 +34,12 @@ bool start_list(indexes& x, rp_object* object, rp_attribute* last, std::size_t c
         if (!add_name(*list, a))
             return false;
     return true;
+}
+
+// The first attribute of `list` named `name`, or null.
+rp_attribute* named(const attribute_list& list, std::string_view name) noexcept {
+    const named_attribute* const found = list.names->find(hashed_name{name, name_hash(name)});
+    return found ? found->attribute : nullptr;
 }
 
 // The list the index keeps for `object`, when lookups may use it.
@@ -75,23 +83,24 @@ std::optional<rp_attribute*> find_attribute(const rp_object* object,
     const attribute_list* const list = kept_list(object);
     if (!list)
         return std::nullopt;
-    rp_attribute* const* const found = list->names->find(name);
-    return found ? *found : nullptr;
+    return named(*list, name);
 }
 
-std::optional<rp_attribute*> find_attribute_by_identity(const rp_object* object,
-                                                        const char* name) noexcept {
+std::optional<rp_attribute*> find_attribute_by_identity(const rp_object* object, const char* name,
+                                                        const rp_attribute* after) noexcept {
     const attribute_list* const list = kept_list(object);
     if (!list)
         return std::nullopt;
     // With names unique, the one attribute of equal text is the only one that can carry
-    // the string itself.
+    // the string itself, wherever it is found.
     if (!list->unique) {
         count_decline(decline_reason::repeated_attribute);
         return std::nullopt;
     }
-    rp_attribute* const* const found = list->names->find(as_name(name));
-    return found && (*found)->name == name ? *found : nullptr;
+    if (after && after->next && after->next->name == name)
+        return after->next;
+    rp_attribute* const found = named(*list, as_name(name));
+    return found && found->name == name ? found : nullptr;
 }
 
 } // namespace rp::index

@@ -61,11 +61,12 @@ std::optional<rp_attribute*> last_attribute(const rp_object* object) noexcept;
 // Runs once `attribute` is linked as the last of `object`'s `count` attributes.
 void note_attribute(rp_object* object, rp_attribute* attribute, std::size_t count) noexcept;
 // The first attribute of `object` whose name equals `name` without regard to letter case,
-// or null; the first carrying the string `name` itself, or null.
+// or null; the first carrying the string `name` itself, or null, trying the successor of
+// `after` (an attribute of `object`, or null) first.
 std::optional<rp_attribute*> find_attribute(const rp_object* object,
                                             std::string_view name) noexcept;
-std::optional<rp_attribute*> find_attribute_by_identity(const rp_object* object,
-                                                        const char* name) noexcept;
+std::optional<rp_attribute*> find_attribute_by_identity(const rp_object* object, const char* name,
+                                                        const rp_attribute* after) noexcept;
 
 // Whether `handle` is one of the objects of the tree under `root`. Only compares addresses.
 std::optional<bool> holds(const rp_object* root, const rp_object* handle) noexcept;

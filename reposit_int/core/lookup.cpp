@@ -42,8 +42,9 @@ rp_attribute* find_attribute(const rp_object* object, std::string_view name) noe
 }
 
 rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* from,
-                                       const char* name) noexcept {
-    if (const std::optional<rp_attribute*> found = index::find_attribute_by_identity(object, name))
+                                       const char* name, const rp_attribute* after) noexcept {
+    if (const std::optional<rp_attribute*> found =
+            index::find_attribute_by_identity(object, name, after))
         return *found;
     for (rp_attribute* attribute = from; attribute; attribute = attribute->next)
         if (attribute->name == name)

@@ -57,19 +57,21 @@ bound_objects(const rp_object* root, const rp_object* template_root, const char*
 // find_attribute_by_identity past the first few attributes of `object`, from `from` on: asks
 // the index of long lists, or walks on.
 rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* from,
-                                       const char* name) noexcept;
+                                       const char* name, const rp_attribute* after) noexcept;
 
-// The first attribute of `object` whose name is `name` by identity of the string. Inline:
-// transfers ask it for every selected attribute of every object they serve, and most
-// objects have a few attributes, which a walk passes quickest.
-inline rp_attribute* find_attribute_by_identity(const rp_object* object,
-                                                const char* name) noexcept {
+// The first attribute of `object` whose name is `name` by identity of the string. `after`,
+// when not null, is an attribute of `object` that the one wanted likely follows: a selection
+// in the instance's own order then finds each in one step. Inline: transfers ask it for
+// every selected attribute of every object they serve, and most objects have a few
+// attributes, which a walk passes quickest.
+inline rp_attribute* find_attribute_by_identity(const rp_object* object, const char* name,
+                                                const rp_attribute* after = nullptr) noexcept {
     constexpr int walked = 8;
     rp_attribute* attribute = object->attributes;
     for (int step = 0; attribute && step < walked; ++step, attribute = attribute->next)
         if (attribute->name == name)
             return attribute;
-    return attribute ? find_long_list_attribute(object, attribute, name) : nullptr;
+    return attribute ? find_long_list_attribute(object, attribute, name, after) : nullptr;
 }
 
 } // namespace rp

@@ -7,13 +7,18 @@
 namespace rp {
 
 // Each attribute of `instance_object` that an attribute of `access_object` selects, in the
-// access's order: the first one carrying the same name string.
+// access's order: the first one carrying the same name string. An access mostly selects in
+// the instance's order, so each search starts from the last one found.
 template <class Action>
 void for_each_selected(rp_object* instance_object, const rp_object* access_object, Action&& act) {
+    const rp_attribute* last = nullptr;
     for (const rp_attribute* selector = access_object->attributes; selector;
          selector = selector->next)
-        if (rp_attribute* attribute = find_attribute_by_identity(instance_object, selector->name))
+        if (rp_attribute* attribute =
+                find_attribute_by_identity(instance_object, selector->name, last)) {
             act(*attribute);
+            last = attribute;
+        }
 }
 
 // Hands `attribute` to `scalar` (Integer, Enum, Real) or `buffer` (String, Intarray,

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sstream>
@@ -92,9 +93,56 @@ Access OtherView
 EndAccess
 )";
 
+// Wide's shape: a root of many attributes over a child of many attributes and many kinds of
+// one attribute each; the first kind names are those that run past the attribute index's
+// threshold and the kind index's runs alike.
+constexpr int wide_attributes = 20;
+constexpr int cell_attributes = 12;
+constexpr int wide_kinds = 12;
+constexpr const char* keywords[] = {"Integer", "Real", "String", "Intarray", "Realarray", "Enum"};
+
+std::vector<std::pair<const char*, std::string>> numbered_attributes(const char* stem, int n) {
+    std::vector<std::pair<const char*, std::string>> list;
+    for (int i = 0; i < n; ++i)
+        list.emplace_back(keywords[i % 6], stem + std::to_string(i));
+    return list;
+}
+
+std::string attribute_lines(const std::vector<std::pair<const char*, std::string>>& list,
+                            const std::string& indent, bool reversed) {
+    std::string text;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& [keyword, name] = list[reversed ? list.size() - 1 - i : i];
+        text += indent + keyword + " " + name + "\n";
+    }
+    return text;
+}
+
+// Wide's objects, in template order or, for the access, every list reversed.
+std::string wide_objects(bool reversed) {
+    std::string text = "  Object Broad\n" +
+                       attribute_lines(numbered_attributes("a", wide_attributes), "    ", reversed);
+    const auto cell =
+        "    Object Cell\n" +
+        attribute_lines(numbered_attributes("c", cell_attributes), "      ", reversed) +
+        "    EndObject\n";
+    std::string kinds;
+    for (int i = 0; i < wide_kinds; ++i) {
+        const int k = reversed ? wide_kinds - 1 - i : i;
+        kinds += "    Object K" + std::to_string(k) + "\n      Integer v\n    EndObject\n";
+    }
+    text += reversed ? kinds + cell : cell + kinds;
+    return text + "  EndObject\n";
+}
+
 std::string definitions() {
     return std::string("Template Plant\n") + plant_objects + "EndTemplate\n" + other_template +
-           "Access Everything\n" + plant_objects + "EndAccess\n" + views;
+           "Template Wide\n" + wide_objects(false) + "EndTemplate\n" + "Access Everything\n" +
+           plant_objects + "EndAccess\n" + views + "Access WideAll\n" + wide_objects(true) +
+           "EndAccess\n" + "Access WideSome\n  Object Broad\n    Real a13\n    Integer a0\n" +
+           "    Object K7\n      Integer v\n    EndObject\n    Object Cell\n" +
+           "      String c8\n      Real c1\n    EndObject\n    Object K2\n" +
+           "      Integer v\n    EndObject\n  EndObject\nEndAccess\n";
 }
 
 // What each kind may hold below it, and its attributes, as the template says.
@@ -103,18 +151,46 @@ struct kind {
     std::vector<const char*> children;
     std::vector<std::pair<const char*, const char*>> attributes; // keyword, name
 };
-const std::map<std::string, kind> plant = {
-    {"Site", {"Site", {"Unit", "Line", "Store"}, {{"Integer", "id"}, {"String", "title"}}}},
-    {"Unit", {"Unit", {"Part"}, {{"Integer", "n"}, {"Real", "w"}, {"Intarray", "codes"}}}},
-    {"Part", {"Part", {"Bolt"}, {{"Realarray", "series"}, {"Enum", "mode"}}}},
-    {"Bolt", {"Bolt", {}, {{"Integer", "size"}}}},
-    {"Line", {"Line", {}, {{"Real", "speed"}, {"String", "tag"}}}},
-    {"Store", {"Store", {}, {{"Intarray", "bins"}}}},
-};
+std::map<std::string, kind> kinds_of_templates() {
+    std::map<std::string, kind> all = {
+        {"Site", {"Site", {"Unit", "Line", "Store"}, {{"Integer", "id"}, {"String", "title"}}}},
+        {"Unit", {"Unit", {"Part"}, {{"Integer", "n"}, {"Real", "w"}, {"Intarray", "codes"}}}},
+        {"Part", {"Part", {"Bolt"}, {{"Realarray", "series"}, {"Enum", "mode"}}}},
+        {"Bolt", {"Bolt", {}, {{"Integer", "size"}}}},
+        {"Line", {"Line", {}, {{"Real", "speed"}, {"String", "tag"}}}},
+        {"Store", {"Store", {}, {{"Intarray", "bins"}}}},
+    };
+    // The names live as long as the map's strings below: kept in a static list.
+    static const auto broad = numbered_attributes("a", wide_attributes);
+    static const auto cell = numbered_attributes("c", cell_attributes);
+    static const std::vector<std::string> kind_names = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < wide_kinds; ++i)
+            names.push_back("K" + std::to_string(i));
+        return names;
+    }();
+    kind& b = all["Broad"] = {"Broad", {"Cell"}, {}};
+    for (const auto& [keyword, name] : broad)
+        b.attributes.emplace_back(keyword, name.c_str());
+    kind& c = all["Cell"] = {"Cell", {}, {}};
+    for (const auto& [keyword, name] : cell)
+        c.attributes.emplace_back(keyword, name.c_str());
+    for (const std::string& name : kind_names) {
+        b.children.push_back(name.c_str());
+        all[name] = {name.c_str(), {}, {{"Integer", "v"}}};
+    }
+    return all;
+}
+const std::map<std::string, kind> plant = kinds_of_templates();
 
 const std::vector<std::string> kinds = {"Unit", "Part", "Bolt", "Line", "Store", "Site",
-                                        "unit", "LINE", "Base", "Leaf", "Nope"};
-const std::vector<std::string> accesses = {"Everything", "Units", "lines", "OtherView", "None"};
+                                        "unit", "LINE", "Base", "Leaf", "Nope",  "Cell",
+                                        "K0",   "k5",   "K11",  "Broad"};
+const std::vector<std::string> accesses = {"Everything", "Units",   "lines",   "OtherView",
+                                           "None",       "WideAll", "widesome"};
+
+// Definition files beside the definitions: every fourth of Wide, the others of Plant.
+constexpr int files = 30;
 
 int size_of(const auto& v) {
     return static_cast<int>(v.size());
@@ -133,6 +209,7 @@ class sequence {
         int status = 0;
         rp_initialize(rp_test::scratch_path(tag + ".messages").c_str(), &status);
         read("definitions.def");
+        read("file4.def"); // instances of Wide from the start
         for (int step = 0; step < 600; ++step) {
             one_operation(tag);
             const std::vector<std::string> problems = rp::consistency_problems();
@@ -147,6 +224,7 @@ class sequence {
 
     int grown = 0;  // objects allocated
     int listed = 0; // queries that found two objects or more
+    int wide = 0;   // transfers and sizes through an access of Wide that found their instance
 
   private:
     int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
@@ -155,9 +233,20 @@ class sequence {
     }
 
     std::string instance_name() {
-        static const std::vector<std::string> names = {"I0",   "I1",   "i1",   "I2",  "F1_0",
-                                                       "f2_1", "F3_0", "F5_1", "Gone"};
+        static const std::vector<std::string> names = {
+            "I0", "I1", "i1",    "I2",    "F1_0",  "f2_1",  "F3_0",  "F5_1", "Gone",
+            "W1", "w2", "F12_0", "F17_1", "F24_0", "F29_1", "F28_0", "F2_0"};
         return names[pick(static_cast<int>(names.size()))];
+    }
+
+    // Mostly an instance of Wide for an access of Wide, so that wide objects and many kinds
+    // meet their access; else any name.
+    std::string instance_for(const std::string& access) {
+        static const std::vector<std::string> wide_ones = {"W1",    "w2",   "F12_0", "F24_1",
+                                                           "f28_0", "F4_1", "F8_0"};
+        if (!rp::same_name(access.substr(0, 4), "wide") || pick(4) == 0)
+            return instance_name();
+        return wide_ones[static_cast<std::size_t>(pick(size_of(wide_ones)))];
     }
 
     // A handle's number: the order in which the sequence first met it.
@@ -201,7 +290,7 @@ class sequence {
     void one_operation(const std::string& tag) {
         switch (pick(24)) {
         case 0: {
-            const int file = pick(6);
+            const int file = pick(files);
             return read(file == 0 ? "definitions.def" : "file" + std::to_string(file) + ".def");
         }
         case 1:
@@ -237,10 +326,12 @@ class sequence {
 
     void create() {
         const std::string name = instance_name();
-        static const char* const templates[] = {"Plant", "plant", "Other", "Missing"};
+        static const char* const templates[] = {"Plant", "plant", "Other", "Missing", "Wide"};
         rp_object* root = nullptr;
         int status = 0;
-        rp_new(name.c_str(), templates[pick(4)], &root, &status);
+        const bool wide_name = name[0] == 'W' || name[0] == 'w';
+        rp_new(name.c_str(), wide_name && pick(4) != 0 ? "Wide" : templates[pick(5)], &root,
+               &status);
         trace_ << "new " << name << " " << status << " " << id_of(root, name) << "\n";
     }
 
@@ -323,26 +414,28 @@ class sequence {
     }
 
     void store() {
-        const std::string name = instance_name();
         const std::string& access = accesses[static_cast<std::size_t>(pick(size_of(accesses)))];
+        const std::string name = instance_for(access);
         arrays a = some_arrays();
         int status = 0;
         rp_putdata(name.c_str(), access.c_str(), size_of(a.ints), a.ints.data(),
                    size_of(a.int_counts), a.int_counts.data(), size_of(a.reals), a.reals.data(),
                    size_of(a.real_counts), a.real_counts.data(), size_of(a.chars), a.chars.data(),
                    size_of(a.char_counts), a.char_counts.data(), &status);
+        wide += status == 0 && rp::same_name(access.substr(0, 4), "wide") ? 1 : 0;
         trace_ << "put " << name << " " << access << " " << status << "\n";
     }
 
     void retrieve() {
-        const std::string name = instance_name();
         const std::string& access = accesses[static_cast<std::size_t>(pick(size_of(accesses)))];
+        const std::string name = instance_for(access);
         arrays a = some_arrays();
         int status = 0;
         rp_getdata(name.c_str(), access.c_str(), size_of(a.ints), a.ints.data(),
                    size_of(a.int_counts), a.int_counts.data(), size_of(a.reals), a.reals.data(),
                    size_of(a.real_counts), a.real_counts.data(), size_of(a.chars), a.chars.data(),
                    size_of(a.char_counts), a.char_counts.data(), &status);
+        wide += status == 0 && rp::same_name(access.substr(0, 4), "wide") ? 1 : 0;
         trace_ << "get " << name << " " << access << " " << status << " ints";
         for (int v : a.ints)
             trace_ << " " << v;
@@ -360,11 +453,12 @@ class sequence {
     }
 
     void size() {
-        const std::string name = instance_name();
         const std::string& access = accesses[static_cast<std::size_t>(pick(size_of(accesses)))];
+        const std::string name = instance_for(access);
         int counts[6] = {}, status = 0;
         rp_getsize(name.c_str(), access.c_str(), &counts[0], &counts[1], &counts[2], &counts[3],
                    &counts[4], &counts[5], &status);
+        wide += status == 0 && rp::same_name(access.substr(0, 4), "wide") ? 1 : 0;
         trace_ << "size " << name << " " << access << " " << status;
         for (int c : counts)
             trace_ << " " << c;
@@ -418,7 +512,7 @@ class instance_writer {
         std::string text;
         for (int i = 0; i < 2; ++i) {
             text += "Instance F" + std::to_string(number) + "_" + std::to_string(i) + "\n";
-            object(text, "Site", 1);
+            object(text, number % 4 == 0 ? "Broad" : "Site", 1);
             text += "EndInstance\n";
         }
         return text;
@@ -431,9 +525,13 @@ class instance_writer {
         const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
         text += indent + "Object " + name + "\n";
         const kind& k = plant.at(name);
-        for (const auto& [keyword, attribute] : k.attributes)
+        std::vector<std::pair<const char*, const char*>> attributes = k.attributes;
+        std::shuffle(attributes.begin(), attributes.end(), random_);
+        for (const auto& [keyword, attribute] : attributes)
             if (pick(3) != 0)
                 text += indent + "  " + keyword + " " + attribute + "\n";
+        if (!attributes.empty() && pick(8) == 0) // message 23
+            text += indent + "  " + attributes[0].first + " " + attributes[0].second + "\n";
         switch (pick(12)) {
         case 0:
             text += indent + "  Integer ghost\n"; // message 27
@@ -470,7 +568,7 @@ TEST_P(Differential, IndexedAndPlainAgreeOnEverything) {
     rp_test::set_env(directory_variable, rp_test::scratch_dir().c_str());
     rp_test::write_file(rp_test::scratch_path("definitions.def"), definitions());
     instance_writer writer(GetParam());
-    for (int number = 1; number < 6; ++number)
+    for (int number = 1; number < files; ++number)
         rp_test::write_file(rp_test::scratch_path("file" + std::to_string(number) + ".def"),
                             writer.file(number));
     sequence with_indexes(GetParam());
@@ -481,6 +579,7 @@ TEST_P(Differential, IndexedAndPlainAgreeOnEverything) {
     // The sequences reach what they are meant to: trees that grow, queries that find.
     EXPECT_GT(with_indexes.grown, 20);
     EXPECT_GT(with_indexes.listed, 3);
+    EXPECT_GT(with_indexes.wide, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Differential, testing::Range(1u, 13u));
