@@ -10,12 +10,10 @@ namespace {
 
 // Adds `attribute` to the names of `list`; false when the table could not grow.
 bool add_name(attribute_list& list, rp_attribute* attribute) noexcept {
-    const named_attribute* const stored =
-        list.names->insert({attribute, name_hash(as_name(attribute->name))});
+    const hashed_record<rp_attribute>* const stored = list.names->insert(with_hash(attribute));
     if (!stored)
         return false;
-    if (stored->attribute !=
-        attribute) // a later attribute of a name already there: the first stays
+    if (stored->record != attribute) // a later one of a name already there: the first stays
         list.unique = false;
     return true;
 }
@@ -38,8 +36,8 @@ bool start_list(indexes& x, rp_object* object, rp_attribute* last, std::size_t c
 
 // The first attribute of `list` named `name`, or null.
 rp_attribute* named(const attribute_list& list, std::string_view name) noexcept {
-    const named_attribute* const found = list.names->find(hashed_name{name, name_hash(name)});
-    return found ? found->attribute : nullptr;
+    const hashed_record<rp_attribute>* const found = list.names->find(hashed_name(name));
+    return found ? found->record : nullptr;
 }
 
 // The list the index keeps for `object`, when lookups may use it.

@@ -124,14 +124,13 @@ class index_checker {
         const rp_attribute* last = nullptr;
         bool unique = true;
         for (const rp_attribute* a = object->attributes; a; last = a, a = a->next, ++count) {
-            const std::string_view name = as_name(a->name);
-            const named_attribute* const named =
-                list->names->find(hashed_name{name, name_hash(name)});
+            const hashed_record<rp_attribute>* const named =
+                list->names->find(hashed_name(as_name(a->name)));
             const rp_attribute* first = object->attributes;
             while (!same_name(as_name(first->name), as_name(a->name)))
                 first = first->next;
             unique = unique && first == a;
-            if (!named || named->attribute != first)
+            if (!named || named->record != first)
                 fail(std::string(definition) + ": attribute " + a->name + " of " + object->name +
                      " indexed out of step");
         }

@@ -56,6 +56,40 @@ template <class Entry, class Named> struct named_key {
     }
 };
 
+// A record with the hash of its folded name, for tables probed for names that mostly differ:
+// the stored hash turns those probes away without reading the records' names.
+template <class Record> struct hashed_record {
+    Record* record;
+    std::uint64_t hash;
+};
+
+// A name looked for, with its hash.
+struct hashed_name {
+    std::string_view name;
+    std::uint64_t hash;
+
+    explicit hashed_name(std::string_view text) noexcept : name(text), hash(name_hash(text)) {}
+};
+
+// Tables of records (objects, attributes) keyed by their own `name` field and its stored hash.
+template <class Record> struct hashed_key {
+    using entry = hashed_record<Record>;
+    static const entry* key_of(const entry& e) noexcept { return e.record ? &e : nullptr; }
+    static std::uint64_t hash(const entry* e) noexcept { return e->hash; }
+    static std::uint64_t hash(const hashed_name& key) noexcept { return key.hash; }
+    static bool equal(const entry& e, const entry* other) noexcept {
+        return e.hash == other->hash &&
+               same_name(as_name(e.record->name), as_name(other->record->name));
+    }
+    static bool equal(const entry& e, const hashed_name& key) noexcept {
+        return e.hash == key.hash && same_name(as_name(e.record->name), key.name);
+    }
+};
+
+template <class Record> hashed_record<Record> with_hash(Record* record) noexcept {
+    return {record, name_hash(as_name(record->name))};
+}
+
 // Tables keyed by an address, held in `Field` of the entry.
 template <class Entry, auto Field> struct by_address {
     using entry = Entry;
@@ -216,12 +250,7 @@ struct ordinal_entry {
     std::int32_t ordinal; // position among its siblings
 };
 
-struct object_named {
-    static rp_object* record(rp_object* const& o) noexcept { return o; }
-    static const char* name(const rp_object* o) noexcept { return o->name; }
-};
-
-using object_names = flat_table<named_key<rp_object*, object_named>>;
+using object_names = flat_table<hashed_key<rp_object>>;
 
 struct bound_entry {
     const char* string;             // a template object's name string

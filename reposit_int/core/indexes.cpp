@@ -10,10 +10,10 @@ namespace rp::index {
 namespace {
 
 void add_name(indexes& x, tree_info& tree, rp_object* object) noexcept {
-    rp_object* const* const stored = tree.names->insert(object);
+    const hashed_record<rp_object>* const stored = tree.names->insert(with_hash(object));
     if (!x.short_of(stored != nullptr)) {
         tree.drop_names();
-    } else if (*stored != object) {
+    } else if (stored->record != object) {
         tree.names_unique = false;
         tree.drop_names();
     }
@@ -98,6 +98,20 @@ std::optional<rp_object*> with_runs(const rp_object* parent, const rp_object* ki
     return state.indexes ? answer : std::nullopt;
 }
 
+// The first run of `runs` whose kind ordinal is `kind_ordinal` or more. Ordinals are distinct
+// and sorted, so with every kind before it present the run stands at its own ordinal, and
+// children appended in template order go behind the last run: both without a search.
+template <class Runs> auto* run_from(Runs& runs, std::int32_t kind_ordinal) noexcept {
+    const auto at = static_cast<std::size_t>(kind_ordinal);
+    if (runs.size() == 0 || (runs.end() - 1)->ordinal < kind_ordinal)
+        return runs.end();
+    if (at < runs.size() && runs.begin()[at].ordinal == kind_ordinal)
+        return runs.begin() + at;
+    return std::lower_bound(
+        runs.begin(), runs.end(), kind_ordinal,
+        [](const kind_run& run, std::int32_t ordinal) { return run.ordinal < ordinal; });
+}
+
 bool note_kind_child(indexes& x, const rp_object* parent, tree_info& tree, rp_object* child,
                      const rp_object* kind) noexcept {
     const std::int32_t kind_ordinal = ordinal(x, kind);
@@ -109,9 +123,7 @@ bool note_kind_child(indexes& x, const rp_object* parent, tree_info& tree, rp_ob
     if (!up->runs && !x.short_of((up->runs = make<run_list>()) != nullptr))
         return false;
     run_list& runs = *up->runs;
-    kind_run* const at = std::lower_bound(
-        runs.begin(), runs.end(), kind_ordinal,
-        [](const kind_run& run, std::int32_t ordinal) { return run.ordinal < ordinal; });
+    kind_run* const at = run_from(runs, kind_ordinal);
     if (at != runs.end() && at->ordinal == kind_ordinal) {
         at->last = child; // kind placement puts a child at the end of its kind's run
         return true;
@@ -389,8 +401,8 @@ std::optional<rp_object*> find_object_from(const rp_object* cursor,
     tree_info* const tree = tree_of(*x, cursor);
     rp_object* const root = tree ? root_of(*x, cursor) : nullptr;
     const object_names* const names = root ? names_of(*x, *tree, root) : nullptr;
-    rp_object* const* const named = names ? names->find(name) : nullptr;
-    rp_object* const found = named ? *named : nullptr;
+    const hashed_record<rp_object>* const named = names ? names->find(hashed_name(name)) : nullptr;
+    rp_object* const found = named ? named->record : nullptr;
     settle();
     if (!names || !state.indexes)
         return std::nullopt;
@@ -410,9 +422,7 @@ std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
         return std::nullopt;
     return with_runs(parent, kind, [](const run_list& runs, std::int32_t kind_ordinal) {
         // Behind the run of the kind, or behind the run of the nearest kind before it.
-        const kind_run* const run = std::lower_bound(
-            runs.begin(), runs.end(), kind_ordinal,
-            [](const kind_run& r, std::int32_t ordinal) { return r.ordinal < ordinal; });
+        const kind_run* const run = run_from(runs, kind_ordinal);
         if (run != runs.end() && run->ordinal == kind_ordinal)
             return run->last;
         return run == runs.begin() ? nullptr : (run - 1)->last;
@@ -421,9 +431,7 @@ std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
 
 std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept {
     return with_runs(parent, kind, [](const run_list& runs, std::int32_t kind_ordinal) {
-        const kind_run* const run = std::lower_bound(
-            runs.begin(), runs.end(), kind_ordinal,
-            [](const kind_run& r, std::int32_t ordinal) { return r.ordinal < ordinal; });
+        const kind_run* const run = run_from(runs, kind_ordinal);
         return run != runs.end() && run->ordinal == kind_ordinal ? run->first : nullptr;
     });
 }
