@@ -1,6 +1,10 @@
 // The side indexes: the repository check notices one out of step with the records, and an
 // index that runs out of memory declines from then on while every result stays the same.
 #include "core/consistency.h"
+#include "core/constructors.h"
+#include "core/heap.h"
+#include "core/lookup.h"
+#include "core/memory.h"
 #include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
@@ -57,6 +61,53 @@ TEST(Indexes, CheckFindsAnObjectDroppedFromThem) {
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
+// A template root with `n` Integer attributes a0, a1, ..., made by the constructors.
+rp_object* long_list_root(int n) {
+    rp_template* t = rp::append_template("Long");
+    rp::memory::make_current(t->counter);
+    t->root = rp::make_root_object("Gauge");
+    for (int i = 0; i < n; ++i)
+        rp::add_attribute(t->root, "a" + std::to_string(i), rp::attr_type::integer);
+    return t->root;
+}
+
+TEST(Indexes, CheckFindsALongAttributeListChangedBehindTheirBack) {
+    rp_object* root = long_list_root(12);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    EXPECT_EQ(rp::find_attribute(root, "A11"),
+              root->attributes->next == nullptr ? nullptr : rp::find_attribute(root, "a11"));
+    // One more attribute linked at the tail without the constructor.
+    rp_attribute* last = rp::find_attribute(root, "a11");
+    ASSERT_NE(last, nullptr);
+    auto* stray = rp::heap::obtain_record<rp_attribute>();
+    stray->name = rp::heap::copy_name("late", rp::heap::name_charge::current);
+    stray->type = static_cast<int>(rp::attr_type::integer);
+    last->next = stray;
+    EXPECT_TRUE(mentions(rp::consistency_problems(),
+                         "index: Long: the attributes of Gauge indexed out of step"));
+    EXPECT_TRUE(mentions(rp::consistency_problems(),
+                         "index: Long: attribute late of Gauge indexed out of step"));
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+}
+
+// Only the constructors can repeat a name in one object: lookups by text still find the
+// first, and a lookup by identity leaves the list to the walk, which finds the one asked.
+TEST(Indexes, LongListsWithARepeatedNameFindTheFirstByTextAndWalkForIdentity) {
+    rp_object* root = long_list_root(10);
+    rp_attribute* again = rp::add_attribute(root, "A3", rp::attr_type::real);
+    rp_attribute* first = rp::find_attribute(root, "a3");
+    ASSERT_NE(first, again);
+    EXPECT_STREQ(first->name, "a3");
+    EXPECT_EQ(rp::find_attribute(root, "A9")->next, again) << "appended at the tail";
+    EXPECT_EQ(rp::find_attribute_by_identity(root, again->name), again);
+    EXPECT_EQ(rp::find_attribute_by_identity(root, first->name, again), first);
+    EXPECT_GT(rp::test_hooks::index_declines(rp::decline_reason::repeated_attribute), 0);
+    EXPECT_EQ(rp::find_attribute(root, "missing"), nullptr);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_close();
+}
+
 // Everything a caller can observe of one session: statuses, query results, values, sizes
 // and the dump.
 std::string session(const std::string& tag) {
@@ -66,7 +117,7 @@ std::string session(const std::string& tag) {
     rp_object* root = nullptr;
     rp_new("Site", "Plant", &root, &status);
     seen << "new " << status;
-    const char* kinds[] = {"Pipe", "Unit", "Pipe", "Unit", "Unit"};
+    const char* kinds[] = {"Pipe", "Unit", "Gauge", "Pipe", "Unit", "Unit", "Gauge"};
     for (const char* kind : kinds) {
         rp_object* made = nullptr;
         rp_allocate("Site", kind, &root, &made, &status);
@@ -76,11 +127,11 @@ std::string session(const std::string& tag) {
     int n_units = -1;
     rp_query("Site", "Unit", &root, 8, units, &n_units, &status);
     seen << " query " << n_units << " " << status;
-    const int ints[] = {7, 1, 2, 3};
+    const int ints[] = {7, 1, 2, 3, 9, 8, 7, 6, 5, 4, 3, 2};
     const double reals[] = {0.5, 1.5, 2.5};
     const char chars[] = "ab";
     const int char_counts[] = {1, 1};
-    rp_putdata("Site", "All", 4, ints, 0, nullptr, 3, reals, 0, nullptr, 2, chars, 2, char_counts,
+    rp_putdata("Site", "All", 12, ints, 0, nullptr, 3, reals, 0, nullptr, 2, chars, 2, char_counts,
                &status);
     seen << " put " << status;
     int sizes[6] = {};

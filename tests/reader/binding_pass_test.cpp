@@ -1,0 +1,93 @@
+// The binding pass after each file: it binds what the file added and what could not be bound
+// before, leaves settled definitions alone, and ends with the counter a pass over every
+// definition would leave current.
+#include "reading.h"
+
+#include "core/consistency.h"
+#include "core/constructors.h"
+#include "core/lookup.h"
+#include "core/memory.h"
+#include "core/state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace rp_test;
+
+// Files written into the test's scratch directory, read through their own variable.
+int read_text_file(const std::string& name, const std::string& text) {
+    write_file(scratch_path(name), text);
+    set_env("RP_PASS", scratch_dir().c_str());
+    int status = -1;
+    rp_read("RP_PASS", name.c_str(), &status);
+    return status;
+}
+
+const char* const pump = "Template Pump\n  Object Pump\n    Real speed\n    Object Vane\n"
+                         "      Integer n\n    EndObject\n  EndObject\nEndTemplate\n"
+                         "Access Speeds\n  Object PUMP\n    real SPEED\n  EndObject\nEndAccess\n";
+
+std::string pump_instance(const std::string& name) {
+    return "Instance " + name + "\n  Object pump\n    Real Speed\n    Object vane\n" +
+           "      Integer N\n    EndObject\n  EndObject\nEndInstance\n";
+}
+
+TEST(BindingPass, BindsEachFilesDefinitionsAndLeavesTheCounterOfTheLastAccess) {
+    start_library();
+    ASSERT_EQ(read_text_file("pump.def", pump), 0);
+    ASSERT_EQ(read_text_file("p1.def", pump_instance("P1")), 0);
+    const rp_instance* p1 = rp::find_instance("P1");
+    const std::int32_t p1_memory = *p1->counter;
+    ASSERT_EQ(read_text_file("p2.def", pump_instance("P2")), 0);
+    const rp_instance* p2 = rp::find_instance("P2");
+    const rp_template* t = rp::find_template("Pump");
+    ASSERT_EQ(p2->templ, t);
+    EXPECT_EQ(p2->root->first_child->name, t->root->first_child->name);
+    EXPECT_EQ(p2->root->first_child->attributes->name, t->root->first_child->attributes->name);
+    EXPECT_EQ(*p1->counter, p1_memory) << "a bound instance is not charged again";
+    EXPECT_EQ(*p2->counter, p1_memory);
+    EXPECT_EQ(rp::memory::current(), rp::find_access("Speeds")->counter);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_close();
+}
+
+// Definitions whose root names no template yet (only the constructors can make them) are
+// tried again by every pass until a template of that root appears; one released while the
+// pass would start from it hands its place on.
+TEST(BindingPass, TriesUnboundDefinitionsAgainAndSurvivesTheirRelease) {
+    start_library();
+    ASSERT_EQ(read_text_file("pump.def", pump), 0);
+    rp_instance* strays[2] = {};
+    for (rp_instance*& stray : strays) {
+        stray = rp::append_instance(stray == strays[0] ? "Q1" : "Q2");
+        rp::memory::make_current(stray->counter);
+        stray->root = rp::make_root_object("Quay");
+        rp::add_attribute(stray->root, "DEPTH", rp::attr_type::real);
+    }
+    ASSERT_EQ(read_text_file("p1.def", pump_instance("P1")), 0);
+    EXPECT_EQ(strays[0]->templ, nullptr);
+    EXPECT_EQ(rp::state.unbound.instances, strays[0]);
+
+    int status = -1;
+    rp_delete("Q1", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(rp::state.unbound.instances, strays[1]);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+
+    ASSERT_EQ(read_text_file("quay.def", "Template Harbour\n  Object Quay\n    Real depth\n"
+                                         "  EndObject\nEndTemplate\n"),
+              0);
+    const rp_template* harbour = rp::find_template("Harbour");
+    EXPECT_EQ(strays[1]->templ, harbour);
+    EXPECT_EQ(strays[1]->root->attributes->name, harbour->root->attributes->name);
+    EXPECT_EQ(rp::state.unbound.instances, nullptr);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_close();
+    EXPECT_EQ(rp::state.unbound.instances, nullptr);
+}
+
+} // namespace
