@@ -86,14 +86,22 @@ void write_text(const std::string& file_name, const std::string& text) {
     std::ofstream(work_path(file_name), std::ios::binary) << text;
 }
 
-void read_model() {
-    write_text("model.def", model_text);
-    int status = 0;
-    rp_read(directory_variable, "model.def", &status);
+void expect(int status, const char* what) {
     if (status != 0) {
-        std::fprintf(stderr, "model.def: rp_read status %d\n", status);
+        std::fprintf(stderr, "%s: status %d\n", what, status);
         std::exit(1);
     }
+}
+
+void read_file(const std::string& file_name) {
+    int status = 0;
+    rp_read(directory_variable, file_name.c_str(), &status);
+    expect(status, file_name.c_str());
+}
+
+void read_model() {
+    write_text("model.def", model_text);
+    read_file("model.def");
 }
 
 std::string unique_name(const char* stem) {

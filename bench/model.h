@@ -23,6 +23,11 @@ const std::string& work_dir();
 std::string work_path(const std::string& file_name);
 void write_text(const std::string& file_name, const std::string& text);
 
+// Ends the program, after saying so, when `status` is not 0.
+void expect(int status, const char* what);
+// rp_read of a generated file, which must read without a message.
+void read_file(const std::string& file_name);
+
 // Reads the model's template and accesses; once per process.
 void read_model();
 

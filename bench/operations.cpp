@@ -13,13 +13,6 @@ namespace rp_bench {
 
 namespace {
 
-void expect(int status, const char* what) {
-    if (status != 0) {
-        std::fprintf(stderr, "%s: status %d\n", what, status);
-        std::exit(1);
-    }
-}
-
 // An instance of the model grown by rp_allocate: `objects` Items under the root (flat), or
 // 1000 Groups with objects / 1000 Members each (two-level).
 struct built_instance {
@@ -81,12 +74,6 @@ const built_instance& shared_instance(shape form, long objects) {
         cached.objects = objects;
     }
     return cached.instance;
-}
-
-void read_file(const std::string& file_name) {
-    int status = 0;
-    rp_read(directory_variable, file_name.c_str(), &status);
-    expect(status, file_name.c_str());
 }
 
 void read_template(benchmark::State& state) {

@@ -14,19 +14,6 @@ namespace rp_bench {
 
 namespace {
 
-void expect(int status, const char* what) {
-    if (status != 0) {
-        std::fprintf(stderr, "%s: status %d\n", what, status);
-        std::exit(1);
-    }
-}
-
-void read_file(const std::string& file_name) {
-    int status = 0;
-    rp_read(directory_variable, file_name.c_str(), &status);
-    expect(status, file_name.c_str());
-}
-
 void delete_instance(const std::string& name) {
     int status = 0;
     rp_delete(name.c_str(), &status);
@@ -49,29 +36,35 @@ std::string definition_triple_text(const std::string& stem) {
            "EndInstance\n";
 }
 
-// N files, written before the clock runs, read one after another; `text` makes each file's
-// contents from its stem, and the instances named `stem_i` or `stem` are deleted afterwards
-// so that they do not pile up across iterations (templates and accesses cannot be deleted).
+// One timed round: `count` files written before the clock runs, `text` making each file's
+// contents from its stem, read one after another; then the instances named by stem and
+// `instance_suffix` are deleted, so that they do not pile up across iterations (templates and
+// accesses cannot be deleted).
+template <class Text>
+void read_round(benchmark::State& state, long count, Text&& text, const char* instance_suffix) {
+    state.PauseTiming();
+    std::vector<std::string> stems;
+    for (long i = 0; i < count; ++i) {
+        stems.push_back(unique_name("F"));
+        write_text(stems.back() + ".def", text(stems.back()));
+    }
+    state.ResumeTiming();
+    for (const std::string& stem : stems)
+        read_file(stem + ".def");
+    state.PauseTiming();
+    for (const std::string& stem : stems) {
+        delete_instance(stem + instance_suffix);
+        std::remove(work_path(stem + ".def").c_str());
+    }
+    state.ResumeTiming();
+}
+
+// N files read in turn.
 template <class Text>
 void read_files_in_turn(benchmark::State& state, Text&& text, const char* instance_suffix) {
     const long n = state.range(0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::string> stems;
-        for (long i = 0; i < n; ++i) {
-            stems.push_back(unique_name("F"));
-            write_text(stems.back() + ".def", text(stems.back()));
-        }
-        state.ResumeTiming();
-        for (const std::string& stem : stems)
-            read_file(stem + ".def");
-        state.PauseTiming();
-        for (const std::string& stem : stems) {
-            delete_instance(stem + instance_suffix);
-            std::remove(work_path(stem + ".def").c_str());
-        }
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        read_round(state, n, text, instance_suffix);
     per_item(state, n);
 }
 
@@ -87,23 +80,8 @@ void small_files_beside(benchmark::State& state) {
         rp_new(held.back().c_str(), model_template, &root, &status);
         expect(status, "rp_new");
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::string> names;
-        for (long i = 0; i < files; ++i) {
-            names.push_back(unique_name("S"));
-            write_text(names.back() + ".def", model_instance_text(names.back()));
-        }
-        state.ResumeTiming();
-        for (const std::string& name : names)
-            read_file(name + ".def");
-        state.PauseTiming();
-        for (const std::string& name : names) {
-            delete_instance(name);
-            std::remove(work_path(name + ".def").c_str());
-        }
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        read_round(state, files, model_instance_text, "");
     for (const std::string& name : held)
         delete_instance(name);
     per_item(state, files);
