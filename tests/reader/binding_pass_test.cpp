@@ -56,9 +56,8 @@ TEST(BindingPass, BindsEachFilesDefinitionsAndLeavesTheCounterOfTheLastAccess) {
 }
 
 // Definitions whose root names no template yet (only the constructors can make them) are
-// tried again by every pass until a template of that root appears; one released while the
-// pass would start from it hands its place on.
-TEST(BindingPass, TriesUnboundDefinitionsAgainAndSurvivesTheirRelease) {
+// tried again by every pass until a template of that root appears.
+TEST(BindingPass, TriesUnboundDefinitionsAgainUntilTheirTemplateAppears) {
     start_library();
     ASSERT_EQ(read_text_file("pump.def", pump), 0);
     rp_instance* strays[2] = {};
@@ -72,22 +71,41 @@ TEST(BindingPass, TriesUnboundDefinitionsAgainAndSurvivesTheirRelease) {
     EXPECT_EQ(strays[0]->templ, nullptr);
     EXPECT_EQ(rp::state.unbound.instances, strays[0]);
 
-    int status = -1;
-    rp_delete("Q1", &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(rp::state.unbound.instances, strays[1]);
-    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
-
     ASSERT_EQ(read_text_file("quay.def", "Template Harbour\n  Object Quay\n    Real depth\n"
                                          "  EndObject\nEndTemplate\n"),
               0);
     const rp_template* harbour = rp::find_template("Harbour");
-    EXPECT_EQ(strays[1]->templ, harbour);
-    EXPECT_EQ(strays[1]->root->attributes->name, harbour->root->attributes->name);
+    for (const rp_instance* stray : strays) {
+        EXPECT_EQ(stray->templ, harbour);
+        EXPECT_EQ(stray->root->attributes->name, harbour->root->attributes->name);
+    }
     EXPECT_EQ(rp::state.unbound.instances, nullptr);
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     rp_close();
+}
+
+// An instance made by rp_new waits for the next pass like one read; deleted first, it hands
+// its place on to the next one.
+TEST(BindingPass, ADeletedInstanceHandsItsPlaceOn) {
+    start_library();
+    ASSERT_EQ(read_text_file("pump.def", pump), 0);
+    rp_object* root = nullptr;
+    int status = -1;
+    rp_new("N1", "Pump", &root, &status);
+    rp_new("N2", "Pump", &root, &status);
+    ASSERT_EQ(status, 0);
+    const rp_instance* n2 = rp::find_instance("N2");
+    rp_delete("N1", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(rp::state.unbound.instances, n2);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    ASSERT_EQ(read_text_file("p1.def", pump_instance("P1")), 0);
     EXPECT_EQ(rp::state.unbound.instances, nullptr);
+    rp_delete("N2", &status);
+    rp_delete("P1", &status);
+    EXPECT_EQ(rp::state.unbound.instances, nullptr);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_close();
 }
 
 } // namespace
