@@ -70,7 +70,7 @@ void note_attribute(rp_object* object, rp_attribute* attribute, std::size_t coun
         list->last = attribute;
         ++list->count;
         x->short_of(add_name(*list, attribute));
-    } else if (count >= indexed_attributes) {
+    } else if (count >= long_attribute_list) {
         x->short_of(start_list(*x, object, attribute, count));
     }
     settle();

@@ -13,9 +13,6 @@
 
 namespace rp::index {
 
-// Lists shorter than this are walked: a few pointer steps cost less than a hash.
-inline constexpr std::size_t indexed_attributes = 8;
-
 // Keyed by the attribute's own name, which binding may swap for the template's string of the
 // same text: the folded hash and the comparison come out the same.
 using attribute_names = flat_table<hashed_key<rp_attribute>>;

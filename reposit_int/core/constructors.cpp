@@ -41,18 +41,24 @@ void link_child(rp_object* parent, rp_object* before, rp_object* child) noexcept
     link = child;
 }
 
-// Appends `attribute` at the tail of `object`'s list: after the last attribute the index
-// keeps, or after the one a walk reaches.
+// Appends `attribute` at the tail of `object`'s list. A short list is walked and the index
+// never asked; past its first few attributes, the index's last attribute serves, or the walk
+// goes on to the end.
 void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
-    std::size_t count = 1;
+    std::size_t before = 0; // attributes passed
     rp_attribute** link = &object->attributes;
-    if (const std::optional<rp_attribute*> last = index::last_attribute(object); last && *last)
-        link = &(*last)->next;
-    else
-        for (; *link; link = &(*link)->next)
-            ++count;
+    for (; *link && before < index::long_attribute_list; link = &(*link)->next)
+        ++before;
+    if (*link) {
+        if (const std::optional<rp_attribute*> last = index::last_attribute(object); last && *last)
+            link = &(*last)->next;
+        else
+            for (; *link; link = &(*link)->next)
+                ++before;
+    }
     *link = attribute;
-    index::note_attribute(object, attribute, count);
+    if (before + 1 >= index::long_attribute_list)
+        index::note_attribute(object, attribute, before + 1);
 }
 
 } // namespace

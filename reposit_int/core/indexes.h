@@ -56,9 +56,13 @@ void note_bound(rp_object* object) noexcept;
 // Runs for each object of a tree being released, children before their parent.
 void forget_object(const rp_object* object) noexcept;
 
-// Attribute lists. The last attribute of `object`, when the index keeps its list.
+// Attribute lists of this many attributes or more are kept; shorter ones are walked, a few
+// pointer steps costing less than a hash. The last attribute of `object`, when the index
+// keeps its list.
+inline constexpr std::size_t long_attribute_list = 8;
 std::optional<rp_attribute*> last_attribute(const rp_object* object) noexcept;
-// Runs once `attribute` is linked as the last of `object`'s `count` attributes.
+// Runs once `attribute` is linked as the last of `object`'s attributes, for lists of
+// long_attribute_list or more; `count` is their number when the list is not kept yet.
 void note_attribute(rp_object* object, rp_attribute* attribute, std::size_t count) noexcept;
 // The first attribute of `object` whose name equals `name` without regard to letter case,
 // or null; the first carrying the string `name` itself, or null, trying the successor of
