@@ -23,8 +23,8 @@ int array_count(const std::int64_t* count, const void* array) noexcept {
 }
 
 string_arg::string_arg(char* chars, std::uint64_t length, write_back back) noexcept
-    : caller_(chars), length_(chars ? length : 0),
-      copy_(rp_makestring(chars, length_)), back_(back) {}
+    : caller_(chars), length_(chars ? length : 0), copy_(rp_makestring(chars, length_)),
+      back_(back) {}
 
 string_arg::string_arg(const char* chars, std::uint64_t length) noexcept
     : string_arg(const_cast<char*>(chars), length, write_back::no) {}

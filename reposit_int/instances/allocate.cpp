@@ -21,9 +21,8 @@ constexpr rp::check_messages allocation_messages{
 // the instance is as it was.
 rp_object* grow(const rp::checked_request& request, std::string_view object_name) noexcept {
     rp::memory::make_current(request.instance->counter);
-    rp_object* const object = rp::make_kind_child(request.parent, request.kind->parent,
-                                                  request.kind, object_name,
-                                                  request.kind->attributes);
+    rp_object* const object = rp::make_kind_child(
+        request.parent, request.kind->parent, request.kind, object_name, request.kind->attributes);
     if (object)
         rp::bind_object(object, request.kind);
     return object;

@@ -19,8 +19,8 @@ namespace {
 class wide_text {
   public:
     explicit wide_text(std::size_t size) noexcept
-        : size_(size), units_(static_cast<wchar_t*>(
-                           heap::obtain_uncharged(size * sizeof(wchar_t)))) {}
+        : size_(size),
+          units_(static_cast<wchar_t*>(heap::obtain_uncharged(size * sizeof(wchar_t)))) {}
     ~wide_text() { heap::release_uncharged(units_, size_ * sizeof(wchar_t)); }
     wide_text(const wide_text&) = delete;
     wide_text& operator=(const wide_text&) = delete;

@@ -4,6 +4,7 @@
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/test_hooks.h"
+#include "reposit_int/reposit_int.h"
 #include "support/files.h"
 
 #include <climits>
