@@ -37,12 +37,11 @@ Header* append_header(Header*& head, Header* tail, std::string_view name,
 // An unlinked object carrying unset attributes of the names and types of `attributes`;
 // null, with nothing kept, when the heap runs out on the way.
 rp_object* new_object(std::string_view name, const rp_attribute* attributes) noexcept {
-    auto* object = heap::obtain_record<rp_object>();
+    auto* object = heap::obtain_named_record(&rp_object::name, name, heap::name_charge::current);
     if (!object)
         return nullptr;
     object->tag = object_tag;
-    object->name = heap::copy_name(name, heap::name_charge::current);
-    bool complete = object->name != nullptr;
+    bool complete = true;
     for (const rp_attribute* a = attributes; complete && a; a = a->next)
         complete = add_attribute(object, a->name, static_cast<attr_type>(a->type)) != nullptr;
     if (!complete) {
@@ -114,14 +113,10 @@ rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_vi
 rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept {
     if (!object)
         return nullptr;
-    auto* attribute = heap::obtain_record<rp_attribute>();
+    auto* attribute =
+        heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
     if (!attribute)
         return nullptr;
-    attribute->name = heap::copy_name(name, heap::name_charge::current);
-    if (!attribute->name) {
-        heap::release_record(attribute);
-        return nullptr;
-    }
     attribute->type = static_cast<std::int32_t>(type);
     attribute->value = unset_value(type);
     append_to_list(object->attributes, attribute);

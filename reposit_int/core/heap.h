@@ -70,6 +70,22 @@ char* copy_name(std::string_view name, name_charge charge) noexcept;
 // when it was charged.
 void release_name(char* name, name_charge charge) noexcept;
 
+// A record whose `field` holds a copy of `name`; null, with nothing kept, when the heap has
+// no room for the one or the other.
+template <class Record>
+Record* obtain_named_record(char* Record::*field, std::string_view name,
+                            name_charge charge) noexcept {
+    Record* const record = obtain_record<Record>();
+    if (!record)
+        return nullptr;
+    record->*field = copy_name(name, charge);
+    if (!(record->*field)) {
+        release_record(record);
+        return nullptr;
+    }
+    return record;
+}
+
 // A temporary NUL-terminated text, the pieces given one after another, in an uncharged block
 // that is wiped and given back when the text goes. Without memory it holds no text: c_str()
 // is null and the text tests false.

@@ -19,14 +19,9 @@ bool handled_before(std::string_view path) noexcept {
 }
 
 bool note_handled(std::string_view path) noexcept {
-    auto* entry = heap::obtain_record<rp_read_file>();
+    auto* entry = heap::obtain_named_record(&rp_read_file::path, path, heap::name_charge::none);
     if (!entry)
         return false;
-    entry->path = heap::copy_name(path, heap::name_charge::none);
-    if (!entry->path) {
-        heap::release_record(entry);
-        return false;
-    }
     append_after(state.read_files, index::last_path(), entry);
     index::note_path(entry);
     return true;
