@@ -3,6 +3,8 @@
 // give exactly what it gives without the fault; the repository stays sound after every call
 // and the heap is back to its baseline after rp_close.
 #include "core/consistency.h"
+#include "core/lookup.h"
+#include "core/state.h"
 #include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -147,9 +150,8 @@ struct child_result {
     std::string text;
 };
 
-// Runs the sequence in a child process with the allocation hook armed by `arm`; the child's
-// trace comes back through a pipe.
-child_result run_in_child(const std::function<void()>& arm, const std::string& files) {
+// Runs `body` in a child process; the text it gives comes back through a pipe.
+child_result run_in_child(const std::function<std::string()>& body) {
     int channel[2];
     if (pipe(channel) != 0)
         return {false, "no pipe"};
@@ -157,8 +159,7 @@ child_result run_in_child(const std::function<void()>& arm, const std::string& f
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        arm();
-        const std::string text = run_sequence(files);
+        const std::string text = body();
         bool written = true;
         for (std::size_t at = 0; written && at < text.size();) {
             const ssize_t put = write(channel[1], text.data() + at, text.size() - at);
@@ -206,22 +207,26 @@ outcome judge(const std::vector<std::string>& reference, const std::vector<std::
     return run.size() == reference.size() ? outcome::absorbed : outcome::wrong;
 }
 
-// Fails the allocations of the sequence in turn until one beyond its last, and counts what
+// Fails the allocations of the sequence in turn, every other one starting at `first` (the
+// two halves are two tests, which run side by side), until one beyond its last; counts what
 // became of each fault.
-void fail_each_allocation(void (*arm)(long long)) {
+void fail_each_allocation(void (*arm)(long long), long long first) {
     rp_test::set_env("RP_ALLOCATION_DEFS",
                      rp_test::data_path("hardening/files/allocation").c_str());
-    const child_result clean = run_in_child([] {}, rp_test::scratch_path("reference"));
+    const child_result clean =
+        run_in_child([] { return run_sequence(rp_test::scratch_path("reference")); });
     ASSERT_TRUE(clean.exited_cleanly) << clean.text;
     const std::vector<std::string> reference = lines_of(clean.text);
     ASSERT_NE(clean.text.find("rp_close live blocks 0 "), std::string::npos) << clean.text;
     ASSERT_EQ(clean.text.find("! "), std::string::npos) << clean.text;
 
     int counts[3] = {};
-    long long k = 1;
-    for (;; ++k) {
-        const child_result faulty =
-            run_in_child([arm, k] { arm(k); }, rp_test::scratch_path("run" + std::to_string(k)));
+    long long k = first;
+    for (;; k += 2) {
+        const child_result faulty = run_in_child([arm, k] {
+            arm(k);
+            return run_sequence(rp_test::scratch_path("run" + std::to_string(k)));
+        });
         ASSERT_TRUE(faulty.exited_cleanly) << "allocation " << k << "\n" << faulty.text;
         const std::vector<std::string> run = lines_of(faulty.text);
         ASSERT_FALSE(run.empty()) << "allocation " << k;
@@ -236,17 +241,106 @@ void fail_each_allocation(void (*arm)(long long)) {
                                           << clean.text << "with it:\n"
                                           << faulty.text;
     }
-    std::printf("%lld allocations: %d reported, %d absorbed, %d wrong\n", k - 1, counts[0],
-                counts[1], counts[2]);
+    std::printf("allocations %lld, %lld, ... %lld of the sequence failed: %d reported, "
+                "%d absorbed, %d wrong\n",
+                first, first + 2, k - 2, counts[0], counts[1], counts[2]);
     EXPECT_GT(k, 100) << "the sequence makes fewer allocations than expected";
 }
 
-TEST(AllocationFailure, OnlyTheKthFails) {
-    fail_each_allocation(rp::test_hooks::fail_allocation);
+TEST(AllocationFailure, OnlyTheKthFailsForOddK) {
+    fail_each_allocation(rp::test_hooks::fail_allocation, 1);
 }
 
-TEST(AllocationFailure, TheKthAndAllLaterFail) {
-    fail_each_allocation(rp::test_hooks::fail_allocations_from);
+TEST(AllocationFailure, OnlyTheKthFailsForEvenK) {
+    fail_each_allocation(rp::test_hooks::fail_allocation, 2);
+}
+
+TEST(AllocationFailure, TheKthAndAllLaterFailForOddK) {
+    fail_each_allocation(rp::test_hooks::fail_allocations_from, 1);
+}
+
+TEST(AllocationFailure, TheKthAndAllLaterFailForEvenK) {
+    fail_each_allocation(rp::test_hooks::fail_allocations_from, 2);
+}
+
+// Reads `file` from `directory` with the `k`-th allocation failing (none for 0): the status,
+// the lines handled, the dump and the messages, with the directory's name taken out. The
+// message and dump files are `output` with their own endings.
+std::string read_with_fault(const std::string& directory, const char* file,
+                            const std::string& output, long long k) {
+    rp_test::set_env("RP_MIXED_DEFS", directory.c_str());
+    const std::string messages = output + ".messages";
+    const std::string dump = output + ".dump";
+    int status = -1;
+    rp_initialize(messages.c_str(), &status);
+    rp::test_hooks::fail_allocation(k);
+    rp_read("RP_MIXED_DEFS", file, &status);
+    const bool reached = !rp::test_hooks::allocation_failure_pending();
+    rp::test_hooks::fail_allocation(0);
+    std::string text = "status " + std::to_string(status) + " lines " +
+                       std::to_string(rp::state.reader.line_counter) +
+                       (reached ? "" : " allocation not reached") + "\n";
+    int dumped = -1;
+    rp_dump(dump.c_str(), 1, 1, 1, &dumped);
+    rp_close();
+    text += rp_test::read_file(dump) + "----\n" + rp_test::read_file(messages);
+    for (std::size_t at; (at = text.find(directory)) != std::string::npos;)
+        text.replace(at, directory.size(), "DIR");
+    return text;
+}
+
+// A read that runs out of memory keeps what a file ending before the failing line would
+// have left: the same definitions, objects, attributes, memory figures and messages.
+TEST(AllocationFailure, ReadEndsAsIfTheFileEndedBeforeTheLine) {
+    const std::string fixture =
+        rp_test::read_file(rp_test::data_path("hardening/files/allocation/mixed.def"));
+    const std::string fixtures = rp_test::data_path("hardening/files/allocation");
+    int stopped_inside = 0;
+    for (long long k = 1;; ++k) {
+        const child_result faulty = run_in_child([&] {
+            return read_with_fault(fixtures, "mixed.def",
+                                   rp_test::scratch_path("fault" + std::to_string(k)), k);
+        });
+        ASSERT_TRUE(faulty.exited_cleanly) << faulty.text;
+        const std::string first_line = faulty.text.substr(0, faulty.text.find('\n'));
+        if (first_line.ends_with("allocation not reached"))
+            break;
+        // The same file cut after the lines that were handled, read without a fault.
+        const std::size_t lines = std::stoul(faulty.text.substr(faulty.text.find("lines ") + 6));
+        std::size_t end = 0;
+        for (std::size_t line = 0; line < lines; ++line)
+            end = fixture.find('\n', end) + 1;
+        const std::string cut_dir = rp_test::scratch_path("cut" + std::to_string(k));
+        std::filesystem::create_directories(cut_dir);
+        rp_test::write_file(cut_dir + "/mixed.def", fixture.substr(0, end));
+        const child_result cut = run_in_child(
+            [&] { return read_with_fault(cut_dir, "mixed.def", cut_dir + "/read", 0); });
+        ASSERT_TRUE(cut.exited_cleanly) << cut.text;
+        // A fault the indexes absorbed leaves the whole file read, status and all.
+        const bool reported = first_line.starts_with("status 9");
+        const std::size_t kept = reported ? faulty.text.find('\n') : 0;
+        EXPECT_EQ(faulty.text.substr(kept), cut.text.substr(reported ? cut.text.find('\n') : 0))
+            << "allocation " << k;
+        stopped_inside += reported && lines > 0;
+    }
+    EXPECT_GT(stopped_inside, 10) << "few faults came inside the file";
+}
+
+// Memory that fails before the file is open and its path noted leaves the path unread: the
+// next call reads the file.
+TEST(AllocationFailure, PathNotNotedForWantOfMemoryIsReadLater) {
+    rp_test::set_env("RP_MIXED_DEFS", rp_test::data_path("hardening/files/allocation").c_str());
+    int status = -1;
+    long long k = 1;
+    for (; !rp::find_template("Gear"); ++k) {
+        rp::test_hooks::fail_allocation(k);
+        rp_read("RP_MIXED_DEFS", "mixed.def", &status);
+        ASSERT_TRUE(status == RP_STATUS_NO_MEMORY || rp::find_template("Gear"))
+            << "allocation " << k << " gave status " << status << " and nothing read";
+    }
+    EXPECT_GT(k, 2) << "the first failures came before the file was open";
+    rp::test_hooks::fail_allocation(0);
+    rp_close();
 }
 
 } // namespace
