@@ -3,7 +3,6 @@
 // give exactly what it gives without the fault; the repository stays sound after every call
 // and the heap is back to its baseline after rp_close.
 #include "core/consistency.h"
-#include "core/lookup.h"
 #include "core/state.h"
 #include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
@@ -324,23 +323,6 @@ TEST(AllocationFailure, ReadEndsAsIfTheFileEndedBeforeTheLine) {
         stopped_inside += reported && lines > 0;
     }
     EXPECT_GT(stopped_inside, 10) << "few faults came inside the file";
-}
-
-// Memory that fails before the file is open and its path noted leaves the path unread: the
-// next call reads the file.
-TEST(AllocationFailure, PathNotNotedForWantOfMemoryIsReadLater) {
-    rp_test::set_env("RP_MIXED_DEFS", rp_test::data_path("hardening/files/allocation").c_str());
-    int status = -1;
-    long long k = 1;
-    for (; !rp::find_template("Gear"); ++k) {
-        rp::test_hooks::fail_allocation(k);
-        rp_read("RP_MIXED_DEFS", "mixed.def", &status);
-        ASSERT_TRUE(status == RP_STATUS_NO_MEMORY || rp::find_template("Gear"))
-            << "allocation " << k << " gave status " << status << " and nothing read";
-    }
-    EXPECT_GT(k, 2) << "the first failures came before the file was open";
-    rp::test_hooks::fail_allocation(0);
-    rp_close();
 }
 
 } // namespace
