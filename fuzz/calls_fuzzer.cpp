@@ -389,7 +389,9 @@ class call_sequence {
                                     &n_real_counts, real_counts.data(), &n_chars, chars.bytes.get(),
                                     &n_char_counts, char_counts.data(), &status, instance.length,
                                     access.length, chars.length);
-        rp_fuzz::require(status >= 0 && status <= 3, storing ? "RPPUTD status" : "RPGETD status");
+        // Arrays the heap cannot hold (a huge count) give status 9, and nothing is called.
+        rp_fuzz::require((status >= 0 && status <= 3) || status == RP_STATUS_NO_MEMORY,
+                         storing ? "RPPUTD status" : "RPGETD status");
         return storing ? "RPPUTD" : "RPGETD";
     }
 
@@ -444,7 +446,9 @@ class call_sequence {
         rp_putdata(instance, access, a.n_ints, a.ints.data(), a.n_int_counts, a.int_counts.data(),
                    a.n_reals, a.reals.data(), a.n_real_counts, a.real_counts.data(), a.n_chars,
                    a.chars.data(), a.n_char_counts, a.char_counts.data(), &status);
-        rp_fuzz::require(status >= 0 && status <= 3, "rp_putdata status");
+        // A buffer the heap cannot supply (a huge count entry) gives status 9.
+        rp_fuzz::require((status >= 0 && status <= 3) || status == RP_STATUS_NO_MEMORY,
+                         "rp_putdata status");
         return "rp_putdata";
     }
 

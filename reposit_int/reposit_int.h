@@ -9,7 +9,8 @@
  *
  * Every entry point except rp_close and the conversion routines reports through a status
  * out-parameter: 0 on success, a small positive code on failure. Failures are also written
- * as numbered messages to the message file opened by rp_initialize.
+ * as numbered messages to the message file opened by rp_initialize. Any of them may also
+ * report RP_STATUS_NO_MEMORY (below), which has no message.
  *
  * The library is single-threaded: callers must not enter it from two threads at once.
  * The full reference, with every status and message, is docs/api.md of the sources. */
@@ -46,6 +47,15 @@ extern "C" {
 #endif
 
 typedef struct rp_object rp_object;
+
+/* Status 9 of every entry point with a status: the heap could not supply what the call
+ * needed. No message is written, the repository stays consistent and nothing leaks. What
+ * stays done: rp_new and rp_allocate create nothing; rp_read keeps what the file gave up to
+ * the line whose record could not be made, as if the file ended there, and a path it could
+ * not note as read may be read by a later call; rp_putdata stores every value but those of
+ * the buffers it could not make (those attributes hold no data); an RP... entry point whose
+ * argument copies cannot be made calls nothing. */
+enum { RP_STATUS_NO_MEMORY = 9 };
 
 /* ---- Lifecycle ------------------------------------------------------------------------ */
 
@@ -141,11 +151,11 @@ RP_API void rp_getsize(const char* instance_name, const char* access_name, int* 
 /* ---- Conversion routines for callers that convert Fortran arguments themselves ------- */
 
 /* A new buffer of length + 1 bytes: the characters, then a 0 byte. The caller owns it and
- * releases it with free. */
+ * releases it with free. Null when the heap cannot supply it. */
 RP_API char* rp_makestring(const char* chars, uint64_t length) RP_NOEXCEPT;
 /* A new array of count 32-bit integers, the low 32 bits of each element when copy is
  * non-zero, uninitialised otherwise; `array` itself when count is 0. Release it with
- * FreeIntClone. */
+ * FreeIntClone. Null for a null array or when the heap cannot supply it. */
 RP_API int32_t* CloneToInt(uint64_t count, int64_t* array, int32_t copy) RP_NOEXCEPT;
 /* Releases a clone of CloneToInt, first copying it back into `array`, sign-extended, when
  * copy is non-zero. Does nothing for a null clone or `array` itself. */
@@ -153,7 +163,8 @@ RP_API void FreeIntClone(uint64_t count, int64_t* array, int32_t* clone, int32_t
 
 /* ---- Fortran-callable entry points ---------------------------------------------------- */
 /* Each converts its arguments, calls the rp_ operation named beside it and converts back;
- * statuses and messages are the operation's. Strings come with hidden lengths after the
+ * statuses and messages are the operation's; when a copy of an argument cannot be made, the
+ * status is RP_STATUS_NO_MEMORY and nothing is called. Strings come with hidden lengths after the
  * explicit arguments and are copied untrimmed (pass TRIM(name)); INTEGER arguments are
  * 64-bit, of which the operation sees the low 32 bits; outputs are cleared in all 64 bits.
  * RPGETD copies the hidden length of chars back. */

@@ -6,6 +6,7 @@
 #include "core/indexes.h"
 #include "core/lists.h"
 #include "core/memory.h"
+#include "core/release.h"
 #include "core/state.h"
 
 namespace rp {
@@ -15,21 +16,39 @@ namespace {
 template <class Header>
 Header* append_header(Header*& head, Header* tail, std::string_view name,
                       std::int64_t header_cost) noexcept {
-    auto* header = heap::required(heap::obtain_record<Header>());
+    auto* header = heap::obtain_record<Header>();
+    if (!header)
+        return nullptr;
     header->counter = memory::new_counter(header_cost);
-    {
+    if (header->counter) {
         const memory::current_in_scope own(header->counter); // the name is the header's cost
-        header->name = heap::required(heap::copy_name(name, heap::name_charge::current));
+        header->name = heap::copy_name(name, heap::name_charge::current);
+    }
+    if (!header->name) {
+        if (header->counter)
+            memory::release_counter(header->counter);
+        heap::release_record(header);
+        return nullptr;
     }
     append_after(head, tail, header);
     index::note_header(header);
     return header;
 }
 
-rp_object* new_object(std::string_view name) noexcept {
-    auto* object = heap::required(heap::obtain_record<rp_object>());
+// An unlinked object carrying unset attributes of the names and types of `attributes`;
+// null, with nothing kept, when the heap runs out on the way.
+rp_object* new_object(std::string_view name, const rp_attribute* attributes) noexcept {
+    auto* object = heap::obtain_named_record(&rp_object::name, name, heap::name_charge::current);
+    if (!object)
+        return nullptr;
     object->tag = object_tag;
-    object->name = heap::required(heap::copy_name(name, heap::name_charge::current));
+    bool complete = true;
+    for (const rp_attribute* a = attributes; complete && a; a = a->next)
+        complete = add_attribute(object, a->name, static_cast<attr_type>(a->type)) != nullptr;
+    if (!complete) {
+        release_unlinked_object(object);
+        return nullptr;
+    }
     return object;
 }
 
@@ -82,8 +101,10 @@ rp_instance* append_instance(std::string_view name) noexcept {
     return instance;
 }
 
-rp_object* make_root_object(std::string_view name) noexcept {
-    rp_object* const root = new_object(name);
+rp_object* make_root_object(std::string_view name, const rp_attribute* attributes) noexcept {
+    rp_object* const root = new_object(name, attributes);
+    if (!root)
+        return nullptr;
     index::note_object(root, nullptr, nullptr);
     return root;
 }
@@ -105,8 +126,10 @@ rp_object* make_child_object(rp_object* parent, std::string_view name,
 }
 
 rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
-                            const rp_object* kind) noexcept {
-    rp_object* const child = new_object(name);
+                            const rp_object* kind, const rp_attribute* attributes) noexcept {
+    rp_object* const child = new_object(name, attributes);
+    if (!child)
+        return nullptr;
     link_child(parent, before, child);
     index::note_object(child, before, kind);
     return child;
@@ -115,8 +138,10 @@ rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_vi
 rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept {
     if (!object)
         return nullptr;
-    auto* attribute = heap::required(heap::obtain_record<rp_attribute>());
-    attribute->name = heap::required(heap::copy_name(name, heap::name_charge::current));
+    auto* attribute =
+        heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
+    if (!attribute)
+        return nullptr;
     attribute->type = static_cast<std::int32_t>(type);
     attribute->value = unset_value(type);
     link_attribute(object, attribute);

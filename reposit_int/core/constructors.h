@@ -8,14 +8,20 @@
 
 namespace rp {
 
+// Every constructor gives null when the heap runs out, and then keeps nothing of what it
+// began: no record, no link, no charge.
+
 // Each appends a new header at the tail of its list with its own counter, already holding
 // the header's charge. The caller makes that counter current before creating objects.
 rp_template* append_template(std::string_view name) noexcept;
 rp_access* append_access(std::string_view name) noexcept;
 rp_instance* append_instance(std::string_view name) noexcept;
 
-// A new root object (no parent, no sibling); the caller stores it as its header's root.
-rp_object* make_root_object(std::string_view name) noexcept;
+// A new root object (no parent, no sibling); the caller stores it as its header's root. It
+// carries unset attributes named and typed as the list `attributes`, all made before the
+// object joins the repository.
+rp_object* make_root_object(std::string_view name,
+                            const rp_attribute* attributes = nullptr) noexcept;
 
 // A new child of `parent`, following its `position`-th child (first when 0, last when the
 // parent has fewer children).
@@ -28,9 +34,10 @@ rp_object* child_at_position(const rp_object* parent, std::int32_t position) noe
 
 // A new child of `parent` right after its child `before` (in front when null). `kind` is the
 // template object of the new child when `before` is where its kind's position puts it, else
-// null.
+// null. Its unset attributes come from `attributes` as for a root.
 rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
-                            const rp_object* kind) noexcept;
+                            const rp_object* kind,
+                            const rp_attribute* attributes = nullptr) noexcept;
 
 // A new unset attribute at the tail of `object`'s list; nothing when `object` is null.
 rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept;

@@ -18,10 +18,9 @@ bool fails_now(long long& countdown) noexcept {
     return countdown > 0 && --countdown == 0;
 }
 
-} // namespace
-
-void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
-    if (bytes == 0 || fails_now(state.heap.failing_allocation))
+// A zero-filled block charged `cost`, or null; nothing counted as a shortage.
+void* take(std::size_t bytes, std::int64_t cost) noexcept {
+    if (bytes == 0 || refused_by_test())
         return nullptr;
     void* block = std::calloc(1, bytes);
     if (!block)
@@ -31,8 +30,32 @@ void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
     return block;
 }
 
+} // namespace
+
+bool refused_by_test() noexcept {
+    if (state.heap.refusing)
+        return true;
+    if (!fails_now(state.heap.failing_allocation))
+        return false;
+    state.heap.refusing = state.heap.failing_onwards;
+    return true;
+}
+
+long long shortages() noexcept {
+    return state.heap.shortages;
+}
+
+void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
+    void* const block = take(bytes, cost);
+    if (!block && bytes > 0)
+        ++state.heap.shortages;
+    return block;
+}
+
 void* obtain_for_index(std::size_t bytes) noexcept {
-    return fails_now(state.heap.failing_index_allocation) ? nullptr : obtain_uncharged(bytes);
+    if (fails_now(state.heap.failing_index_allocation))
+        return nullptr;
+    return take(bytes, 0);
 }
 
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
@@ -49,10 +72,6 @@ void wipe(void* block, std::size_t bytes) noexcept {
         return;
     std::memset(block, 0, bytes);
     keep_stores(block);
-}
-
-void out_of_memory() noexcept {
-    std::abort();
 }
 
 namespace {
@@ -77,11 +96,18 @@ void release_name(char* name, name_charge charge) noexcept {
     release(name, bytes, cost_of(bytes, charge));
 }
 
+scratch_text::scratch_text(std::size_t length) noexcept
+    : text_(static_cast<char*>(obtain_uncharged(length + 1))), length_(text_ ? length : 0) {}
+
 scratch_text::scratch_text(std::initializer_list<std::string_view> pieces) noexcept
     : text_(nullptr), length_(0) {
     for (const std::string_view piece : pieces)
         length_ += piece.size();
-    text_ = static_cast<char*>(required(obtain_uncharged(length_ + 1)));
+    text_ = static_cast<char*>(obtain_uncharged(length_ + 1));
+    if (!text_) {
+        length_ = 0;
+        return;
+    }
     char* at = text_;
     for (const std::string_view piece : pieces)
         if (!piece.empty()) {

@@ -22,15 +22,14 @@ void release(void* block, std::size_t bytes, std::int64_t cost) noexcept;
 // Overwrites `bytes` bytes with zeros in a way the optimiser cannot drop.
 void wipe(void* block, std::size_t bytes) noexcept;
 
-// Where the library cannot yet report a failed allocation, it stops here: the one place that
-// ends the process for want of memory.
-[[noreturn]] void out_of_memory() noexcept;
+// Whether the next allocation is to fail as a test asked; counts it. The caller's buffers of
+// the conversion routines, which come from another heap, ask it too.
+bool refused_by_test() noexcept;
 
-template <class Block> Block* required(Block* block) noexcept {
-    if (!block)
-        out_of_memory();
-    return block;
-}
+// Allocations outside the indexes that found the heap empty, since the process started: an
+// operation that goes on after one (a value buffer left out) compares the count before and
+// after to report it.
+long long shortages() noexcept;
 
 // Blocks that charge nothing: the indexes, the read-file list, temporary buffers.
 inline void* obtain_uncharged(std::size_t bytes) noexcept {
@@ -41,6 +40,7 @@ inline void release_uncharged(void* block, std::size_t bytes) noexcept {
 }
 
 // Blocks of the side indexes: uncharged, and a test can make them fail apart from the rest.
+// An index that finds none declines, so its failures are no shortage.
 void* obtain_for_index(std::size_t bytes) noexcept;
 
 // Records cost what memory::record_cost says for their type, on obtaining and releasing alike.
@@ -70,11 +70,32 @@ char* copy_name(std::string_view name, name_charge charge) noexcept;
 // when it was charged.
 void release_name(char* name, name_charge charge) noexcept;
 
+// A record whose `field` holds a copy of `name`; null, with nothing kept, when the heap has
+// no room for the one or the other.
+template <class Record>
+Record* obtain_named_record(char* Record::*field, std::string_view name,
+                            name_charge charge) noexcept {
+    Record* const record = obtain_record<Record>();
+    if (!record)
+        return nullptr;
+    record->*field = copy_name(name, charge);
+    if (!(record->*field)) {
+        release_record(record);
+        return nullptr;
+    }
+    return record;
+}
+
 // A temporary NUL-terminated text, the pieces given one after another, in an uncharged block
-// that is wiped and given back when the text goes.
+// that is wiped and given back when the text goes. Without memory it holds no text: c_str()
+// is null and the text tests false.
 class scratch_text {
   public:
+    // No text, as when the heap had none.
+    scratch_text() noexcept : text_(nullptr), length_(0) {}
     explicit scratch_text(std::initializer_list<std::string_view> pieces) noexcept;
+    // `length` zero bytes for the owner to fill in, then the terminating 0 byte.
+    explicit scratch_text(std::size_t length) noexcept;
     scratch_text(scratch_text&& other) noexcept : text_(other.text_), length_(other.length_) {
         other.text_ = nullptr;
         other.length_ = 0;
@@ -84,7 +105,9 @@ class scratch_text {
     scratch_text& operator=(scratch_text&&) = delete;
     ~scratch_text() { release_uncharged(text_, length_ + 1); }
 
+    explicit operator bool() const noexcept { return text_ != nullptr; }
     const char* c_str() const noexcept { return text_; }
+    char* data() noexcept { return text_; }
     std::string_view view() const noexcept { return {text_, length_}; }
 
   private:

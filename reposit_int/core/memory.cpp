@@ -26,8 +26,9 @@ void charge(std::int64_t bytes) noexcept {
 }
 
 std::int32_t* new_counter(std::int64_t start) noexcept {
-    auto* counter = heap::required(heap::obtain_record<std::int32_t>());
-    *counter = wrap(start);
+    auto* counter = heap::obtain_record<std::int32_t>();
+    if (counter)
+        *counter = wrap(start);
     return counter;
 }
 

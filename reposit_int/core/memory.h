@@ -48,7 +48,8 @@ class current_in_scope {
     std::int32_t* before_;
 };
 
-// A new counter cell holding `start`; the header that owns it releases it.
+// A new counter cell holding `start` (null when the heap has none); the header that owns it
+// releases it.
 std::int32_t* new_counter(std::int64_t start) noexcept;
 void release_counter(std::int32_t* counter) noexcept;
 

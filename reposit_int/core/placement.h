@@ -17,8 +17,10 @@ std::int32_t kind_position(const rp_object* template_parent, const rp_object* pa
 // A new child named `name` of instance object `parent`, of the kind of template object
 // `kind`, at the position kind_position gives; `template_parent` is the template object of
 // `parent`'s kind. Every instance child is made this way, so children stay grouped by kind
-// in template order and the kind index can say where the run of a kind ends.
+// in template order and the kind index can say where the run of a kind ends. It carries
+// unset attributes like `attributes`; null when the heap runs out (nothing is kept).
 rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
-                           const rp_object* kind, std::string_view name) noexcept;
+                           const rp_object* kind, std::string_view name,
+                           const rp_attribute* attributes = nullptr) noexcept;
 
 } // namespace rp

@@ -1,7 +1,9 @@
 // Everything that differs between Windows and POSIX: the path separator and file opening.
 #include "core/platform.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 namespace rp::platform {
 
@@ -14,11 +16,15 @@ std::FILE* create_text_file(const char* path) noexcept {
 std::FILE* open_text_file(const char* path) noexcept {
     if (!path || !*path)
         return nullptr;
+    std::FILE* const file = std::fopen(path, "r");
     // A directory opens for reading on some systems but holds no lines: refuse it.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    struct stat status {};
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
         return nullptr;
-    return std::fopen(path, "r");
+    }
+    return file;
 }
 
 } // namespace rp::platform

@@ -13,7 +13,7 @@ inline constexpr char path_separator = '/';
 #endif
 
 // Text-mode streams: line ends are the platform's own (CR LF on Windows). A null or empty
-// path opens nothing.
+// path opens nothing; where the system fails to open a file, errno says why.
 std::FILE* create_text_file(const char* path) noexcept;
 std::FILE* open_text_file(const char* path) noexcept;
 

@@ -9,9 +9,7 @@
 
 namespace rp {
 
-namespace {
-
-bool listed(std::string_view path) noexcept {
+bool handled_before(std::string_view path) noexcept {
     if (const std::optional<bool> indexed = index::path_handled(path))
         return *indexed;
     for (const rp_read_file* entry = state.read_files; entry; entry = entry->next)
@@ -20,16 +18,13 @@ bool listed(std::string_view path) noexcept {
     return false;
 }
 
-} // namespace
-
-bool already_handled(std::string_view path) noexcept {
-    if (listed(path))
-        return true;
-    auto* entry = heap::required(heap::obtain_record<rp_read_file>());
-    entry->path = heap::required(heap::copy_name(path, heap::name_charge::none));
+bool note_handled(std::string_view path) noexcept {
+    auto* entry = heap::obtain_named_record(&rp_read_file::path, path, heap::name_charge::none);
+    if (!entry)
+        return false;
     append_after(state.read_files, index::last_path(), entry);
     index::note_path(entry);
-    return false;
+    return true;
 }
 
 void release_read_files() noexcept {

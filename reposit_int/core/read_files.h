@@ -5,9 +5,11 @@
 
 namespace rp {
 
-// True when `path` was handled before (letters compared without regard to case); otherwise
-// records it as handled and returns false.
-bool already_handled(std::string_view path) noexcept;
+// True when `path` was handled before (letters compared without regard to case).
+bool handled_before(std::string_view path) noexcept;
+
+// Records `path` as handled; false, with nothing recorded, when the heap has no room for it.
+bool note_handled(std::string_view path) noexcept;
 
 // Empties the list, every path wiped.
 void release_read_files() noexcept;

@@ -16,12 +16,16 @@ rp_object* leftmost_leaf(rp_object* object) noexcept {
     return object;
 }
 
-void release_object(rp_object* object, bool owns_names) noexcept {
-    index::forget_object(object);
+void release_object_records(rp_object* object, bool owns_names) noexcept {
     release_attributes(object, owns_names);
     if (owns_names)
         heap::release_name(object->name, heap::name_charge::current);
     heap::release_record(object);
+}
+
+void release_object(rp_object* object, bool owns_names) noexcept {
+    index::forget_object(object);
+    release_object_records(object, owns_names);
 }
 
 // Postorder without recursion, so that trees of any depth release safely.
@@ -59,6 +63,11 @@ template <class Header> void release_definition(Header*& link, bool owns_names) 
 }
 
 } // namespace
+
+// What the indexes noted of it while it was built (its attribute list) goes with it.
+void release_unlinked_object(rp_object* object) noexcept {
+    release_object(object, true);
+}
 
 long long value_buffer_bytes(std::int32_t type, long long count) noexcept {
     if (count <= 0)

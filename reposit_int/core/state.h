@@ -27,7 +27,10 @@ struct reader_progress {
 // The heap module's bookkeeping.
 struct heap_state {
     long long live_blocks;              // blocks obtained and not yet given back
+    long long shortages;                // allocations outside the indexes that found none
     long long failing_allocation;       // when > 0, the allocation that many ahead fails (tests)
+    bool failing_onwards;               // and every one after it as well (tests)
+    bool refusing;                      // that failure came: every allocation fails (tests)
     long long failing_index_allocation; // the same, counting the indexes' blocks only
 };
 

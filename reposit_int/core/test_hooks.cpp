@@ -14,6 +14,17 @@ long long live_blocks() noexcept {
 
 void fail_allocation(long long k) noexcept {
     state.heap.failing_allocation = k;
+    state.heap.failing_onwards = false;
+    state.heap.refusing = false;
+}
+
+void fail_allocations_from(long long k) noexcept {
+    fail_allocation(k);
+    state.heap.failing_onwards = k > 0;
+}
+
+bool allocation_failure_pending() noexcept {
+    return state.heap.failing_allocation > 0;
 }
 
 void fail_index_allocation(long long k) noexcept {

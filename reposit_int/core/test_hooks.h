@@ -12,8 +12,15 @@ namespace rp::test_hooks {
 // Heap blocks obtained and not yet given back: lets tests prove that a release leaves nothing.
 long long live_blocks() noexcept;
 
-// Makes the `k`-th allocation from now fail (1: the next one); 0 disarms the hook.
+// Makes the `k`-th allocation from now fail (1: the next one); 0 disarms the hook. The
+// buffers of the conversion routines count as allocations here.
 void fail_allocation(long long k) noexcept;
+
+// Makes the `k`-th allocation from now and every later one fail; 0 disarms the hook.
+void fail_allocations_from(long long k) noexcept;
+
+// Whether the allocation the hook waits for is still to come.
+bool allocation_failure_pending() noexcept;
 
 // The same for the indexes' blocks alone, counting only those.
 void fail_index_allocation(long long k) noexcept;

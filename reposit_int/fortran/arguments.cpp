@@ -23,13 +23,15 @@ int array_count(const std::int64_t* count, const void* array) noexcept {
 }
 
 string_arg::string_arg(char* chars, std::uint64_t length, write_back back) noexcept
-    : caller_(chars), length_(chars ? length : 0),
-      copy_(heap::required(rp_makestring(chars, length_))), back_(back) {}
+    : caller_(chars), length_(chars ? length : 0), copy_(rp_makestring(chars, length_)),
+      back_(back) {}
 
 string_arg::string_arg(const char* chars, std::uint64_t length) noexcept
     : string_arg(const_cast<char*>(chars), length, write_back::no) {}
 
 string_arg::~string_arg() {
+    if (!copy_)
+        return;
     if (back_ == write_back::yes && length_ > 0)
         std::copy_n(copy_, length_, caller_);
     heap::wipe(copy_, length_ + 1);
@@ -55,10 +57,7 @@ int_array_arg::int_array_arg(const std::int64_t* count, std::int64_t* array, boo
                              bool copy_back) noexcept
     : count_(array_count(count, array)), array_(array),
       clone_(CloneToInt(static_cast<std::uint64_t>(count_), array, copy_in ? 1 : 0)),
-      copy_back_(copy_back) {
-    if (count_ > 0)
-        heap::required(clone_);
-}
+      copy_back_(copy_back) {}
 
 int_array_arg::~int_array_arg() {
     FreeIntClone(static_cast<std::uint64_t>(count_), array_, clone_, copy_back_ ? 1 : 0);

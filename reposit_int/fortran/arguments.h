@@ -2,6 +2,8 @@
 // arrays, 32-bit scalar inputs and outputs. Each helper releases what it made when it goes.
 #pragma once
 
+#include "reposit_int/reposit_int.h"
+
 #include <cstdint>
 
 namespace rp::fortran {
@@ -19,7 +21,8 @@ int array_count(const std::int64_t* count, const void* array) noexcept;
 
 // A CHARACTER argument as a NUL-terminated copy of hidden length + 1 bytes, nothing trimmed.
 // With write-back, the copy's first hidden-length bytes go back into the caller's variable
-// when the helper is released (the terminating 0 byte does not).
+// when the helper is released (the terminating 0 byte does not). Without memory for the copy
+// it holds none and writes nothing back.
 class string_arg {
   public:
     enum class write_back : bool { no, yes };
@@ -31,6 +34,7 @@ class string_arg {
     string_arg& operator=(const string_arg&) = delete;
 
     char* get() const noexcept { return copy_; }
+    bool made() const noexcept { return copy_ != nullptr; }
 
     // `count` as the operation receives it, but never more than the hidden length: the
     // operation then stays inside the copy.
@@ -60,6 +64,8 @@ class int_array_arg {
 
     int* get() const noexcept { return clone_; }
     int count() const noexcept { return count_; }
+    // False when the array could not be had; then nothing is copied back.
+    bool made() const noexcept { return count_ == 0 || clone_ != nullptr; }
 
   private:
     int_array_arg(const std::int64_t* count, std::int64_t* array, bool copy_in,
@@ -87,5 +93,14 @@ class int_result {
     std::int64_t* target_;
     int value_ = 0;
 };
+
+// Whether every argument copy was made. When one was not, the status tells the caller that
+// memory ran out, and the operation is not to be called.
+template <class... Copies> bool all_made(int_result& status, const Copies&... copies) noexcept {
+    if ((copies.made() && ...))
+        return true;
+    *status.get() = RP_STATUS_NO_MEMORY;
+    return false;
+}
 
 } // namespace rp::fortran

@@ -1,6 +1,8 @@
 // The heap of the buffers that rp_makestring and CloneToInt hand to their callers.
 #include "fortran/caller_heap.h"
 
+#include "core/heap.h"
+
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -49,11 +51,11 @@ const allocator& the_allocator() noexcept {
     return found;
 }
 
-} // namespace
-
-void* obtain(std::size_t bytes) noexcept {
+void* system_obtain(std::size_t bytes) noexcept {
     return the_allocator().obtain(bytes);
 }
+
+} // namespace
 
 void release(void* block) noexcept {
     if (block)
@@ -62,14 +64,21 @@ void release(void* block) noexcept {
 
 #else
 
-void* obtain(std::size_t bytes) noexcept {
+namespace {
+void* system_obtain(std::size_t bytes) noexcept {
     return std::malloc(bytes);
 }
+} // namespace
 
 void release(void* block) noexcept {
     std::free(block);
 }
 
 #endif
+
+// A test that fails allocations reaches these blocks too, though they bypass the heap module.
+void* obtain(std::size_t bytes) noexcept {
+    return heap::refused_by_test() ? nullptr : system_obtain(bytes);
+}
 
 } // namespace rp::caller_heap

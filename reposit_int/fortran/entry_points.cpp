@@ -7,6 +7,7 @@
 
 namespace {
 
+using rp::fortran::all_made;
 using rp::fortran::array_count;
 using rp::fortran::int_array_arg;
 using rp::fortran::int_result;
@@ -46,6 +47,9 @@ void transfer(Operation operation, direction way, const char* instance_name,
     const int_array_arg int_counts32 = integers(n_int_counts, int_counts);
     const int_array_arg ints32 = integers(n_ints, ints);
     int_result status_out(status);
+    if (!all_made(status_out, instance, access, characters, char_counts32, real_counts32,
+                  int_counts32, ints32))
+        return;
     operation(instance.get(), access.get(), ints32.count(), ints32.get(), int_counts32.count(),
               int_counts32.get(), n_reals_in, reals, real_counts32.count(), real_counts32.get(),
               n_chars_in, characters.get(), char_counts32.count(), char_counts32.get(),
@@ -59,6 +63,8 @@ extern "C" {
 void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
     const string_arg path_copy(path, path_len);
     int_result status_out(status);
+    if (!all_made(status_out, path_copy))
+        return;
     rp_initialize(path_copy.get(), status_out.get());
 }
 
@@ -67,6 +73,8 @@ void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t va
     const string_arg variable_copy(variable, variable_len);
     const string_arg file_copy(file, file_len);
     int_result status_out(status);
+    if (!all_made(status_out, variable_copy, file_copy))
+        return;
     rp_read(variable_copy.get(), file_copy.get(), status_out.get());
 }
 
@@ -74,6 +82,8 @@ void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
             int64_t* with_instances, int64_t* status, uint64_t path_len) noexcept {
     const string_arg path_copy(path, path_len);
     int_result status_out(status);
+    if (!all_made(status_out, path_copy))
+        return;
     rp_dump(path_copy.get(), low_word(with_templates), low_word(with_accesses),
             low_word(with_instances), status_out.get());
 }
@@ -87,6 +97,8 @@ void RPNEW(const char* instance_name, const char* template_name, rp_object** roo
     const string_arg instance(instance_name, instance_len);
     const string_arg templ(template_name, template_len);
     int_result status_out(status);
+    if (!all_made(status_out, instance, templ))
+        return;
     rp_new(instance.get(), templ.get(), root, status_out.get());
 }
 
@@ -94,12 +106,16 @@ void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
             uint64_t instance_len) noexcept {
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
+    if (!all_made(status_out, instance))
+        return;
     rp_find(instance.get(), root, status_out.get());
 }
 
 void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) noexcept {
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
+    if (!all_made(status_out, instance))
+        return;
     rp_delete(instance.get(), status_out.get());
 }
 
@@ -109,6 +125,8 @@ void RPALLO(const char* instance_name, const char* object_name, rp_object** pare
     const string_arg instance(instance_name, instance_len);
     const string_arg object(object_name, object_len);
     int_result status_out(status);
+    if (!all_made(status_out, instance, object))
+        return;
     rp_allocate(instance.get(), object.get(), parent, new_object, status_out.get());
 }
 
@@ -119,6 +137,8 @@ void RPQERY(const char* instance_name, const char* object_name, rp_object** pare
     const string_arg object(object_name, object_len);
     int_result n_objects_out(n_objects);
     int_result status_out(status);
+    if (!all_made(status_out, instance, object))
+        return;
     rp_query(instance.get(), object.get(), parent, low_word(capacity), objects, n_objects_out.get(),
              status_out.get());
 }
@@ -157,6 +177,8 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
     int_result chars_out(n_chars);
     int_result char_counts_out(n_char_counts);
     int_result status_out(status);
+    if (!all_made(status_out, instance, access))
+        return;
     rp::size_count(instance.get(), access.get(), ints_out.get(), int_counts_out.get(),
                    reals_out.get(), real_counts_out.get(), chars_out.get(), char_counts_out.get(),
                    status_out.get());

@@ -8,7 +8,11 @@ module reposit_int
     implicit none
     private
     public :: RPINIT, RPREAD, RPDUMP, RPCLOS, RPNEW, RPFIND, RPDELE, RPALLO, RPQERY, &
-              RPPUTD, RPGETD, RPGETS
+              RPPUTD, RPGETD, RPGETS, RP_STATUS_NO_MEMORY
+
+    ! Status 9 of every entry point with a status: the heap could not supply what the call
+    ! needed, and no message is written (RP_STATUS_NO_MEMORY of reposit_int.h).
+    integer(8), parameter :: RP_STATUS_NO_MEMORY = 9
 
     interface
         ! Starts the library and creates the message file; only the first call does anything.

@@ -16,15 +16,15 @@ constexpr rp::check_messages allocation_messages{
     rp::message::allocate_wrong_parent_kind,
 };
 
-// Creates the object behind the run of the parent's children of its own kind, gives it the
-// kind's attributes and binds it to the template's strings.
+// Creates the object with the kind's attributes behind the run of the parent's children of
+// its own kind and binds it to the template's strings; null when the heap runs out, and then
+// the instance is as it was.
 rp_object* grow(const rp::checked_request& request, std::string_view object_name) noexcept {
     rp::memory::make_current(request.instance->counter);
-    rp_object* const object =
-        rp::make_kind_child(request.parent, request.kind->parent, request.kind, object_name);
-    for (const rp_attribute* a = request.kind->attributes; a; a = a->next)
-        rp::add_attribute(object, a->name, static_cast<rp::attr_type>(a->type));
-    rp::bind_object(object, request.kind);
+    rp_object* const object = rp::make_kind_child(
+        request.parent, request.kind->parent, request.kind, object_name, request.kind->attributes);
+    if (object)
+        rp::bind_object(object, request.kind);
     return object;
 }
 
@@ -44,7 +44,12 @@ void rp_allocate(const char* instance_name, const char* object_name, rp_object**
         *status = static_cast<int>(request.status);
         return;
     }
-    *new_object = grow(request, rp::as_name(object_name));
+    rp_object* const object = grow(request, rp::as_name(object_name));
+    if (!object) {
+        *status = RP_STATUS_NO_MEMORY;
+        return;
+    }
+    *new_object = object;
     if (parent)
         *parent = parent_handle;
 }

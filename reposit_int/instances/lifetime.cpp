@@ -13,14 +13,19 @@
 namespace {
 
 // A new instance of `templ` holding only its root object, with the root's attributes unset,
-// bound to the template's name strings.
+// bound to the template's name strings; null when the heap runs out, and then no trace of
+// the instance is left.
 rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexcept {
     rp_instance* const instance = rp::append_instance(instance_name);
+    if (!instance)
+        return nullptr;
     instance->templ = templ;
     rp::memory::make_current(instance->counter);
-    instance->root = rp::make_root_object(templ->root->name);
-    for (const rp_attribute* a = templ->root->attributes; a; a = a->next)
-        rp::add_attribute(instance->root, a->name, static_cast<rp::attr_type>(a->type));
+    instance->root = rp::make_root_object(templ->root->name, templ->root->attributes);
+    if (!instance->root) {
+        rp::release_instance(rp::link_to(instance));
+        return nullptr;
+    }
     rp::bind_tree(instance);
     return instance->root;
 }
@@ -49,6 +54,8 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
         return;
     }
     *root = instantiate(templ, rp::as_name(instance_name));
+    if (!*root)
+        *status = RP_STATUS_NO_MEMORY;
 }
 
 void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {

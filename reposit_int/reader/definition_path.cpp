@@ -5,16 +5,17 @@
 #include "core/platform.h"
 #include "reader/environment.h"
 
-#include <string>
-
 namespace rp {
 
 heap::scratch_text definition_path(const char* directory_variable,
                                    const char* definition_file) noexcept {
     const std::string_view file = as_name(definition_file);
-    const std::string value =
-        directory_variable ? environment_value(directory_variable) : std::string();
-    std::string_view directory = value;
+    if (!directory_variable)
+        return heap::scratch_text({file});
+    const heap::scratch_text value = environment_value(directory_variable);
+    if (!value)
+        return heap::scratch_text();
+    std::string_view directory = value.view();
     if (!directory.empty() && directory.back() == platform::path_separator)
         directory.remove_suffix(1);
     if (directory.empty())

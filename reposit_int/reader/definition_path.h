@@ -6,7 +6,8 @@
 namespace rp {
 
 // The directory variable's value, one trailing separator dropped, a separator and the file
-// name; the file name alone when the variable is unset or empty.
+// name; the file name alone when the variable is unset or empty. No text when the heap
+// cannot hold it.
 heap::scratch_text definition_path(const char* directory_variable,
                                    const char* definition_file) noexcept;
 

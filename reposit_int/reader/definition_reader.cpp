@@ -34,9 +34,15 @@ template <class Header> const char* name_of(const Header* header) noexcept {
 
 } // namespace
 
-void definition_reader::handle_line(std::string_view line) noexcept {
+bool definition_reader::handle_line(std::string_view line) noexcept {
     ++state.reader.line_counter;
-    const line_tokens tokens = tokenize(line);
+    apply(tokenize(line));
+    if (out_of_memory_)
+        --state.reader.line_counter;
+    return !out_of_memory_;
+}
+
+void definition_reader::apply(const line_tokens& tokens) noexcept {
     switch (tokens.kind) {
     case line_class::blank:
         return;
@@ -78,27 +84,39 @@ void definition_reader::on_header(definition_kind kind, std::string_view name) n
         skip_level_ = skip_definition_level(kind);
         return;
     }
-    if (state.reader.open_kind != definition_kind::none) {
+    // The header comes first: without it the line leaves no trace, not even the report of
+    // the definition it would have closed.
+    if (!append_header(kind, name)) {
+        out_of_memory_ = true;
+        return;
+    }
+    if (state.reader.open_kind != definition_kind::none)
         report(message::missing_end_definition, kind_word(state.reader.open_kind));
-        state.reader.open_kind = definition_kind::none;
-    }
-    switch (kind) {
-    case definition_kind::template_kind:
-        current_template_ = append_template(name);
-        memory::make_current(current_template_->counter);
-        break;
-    case definition_kind::access_kind:
-        current_access_ = append_access(name);
-        memory::make_current(current_access_->counter);
-        break;
-    default:
-        current_instance_ = append_instance(name);
-        memory::make_current(current_instance_->counter);
-        break;
-    }
     open_objects_ = 0;
     root_expected_ = true;
     state.reader.open_kind = kind;
+}
+
+std::int32_t* definition_reader::append_header(definition_kind kind,
+                                               std::string_view name) noexcept {
+    std::int32_t* counter = nullptr;
+    switch (kind) {
+    case definition_kind::template_kind:
+        if (rp_template* const header = append_template(name))
+            counter = (current_template_ = header)->counter;
+        break;
+    case definition_kind::access_kind:
+        if (rp_access* const header = append_access(name))
+            counter = (current_access_ = header)->counter;
+        break;
+    default:
+        if (rp_instance* const header = append_instance(name))
+            counter = (current_instance_ = header)->counter;
+        break;
+    }
+    if (counter)
+        memory::make_current(counter);
+    return counter;
 }
 
 void definition_reader::on_object(std::string_view name) noexcept {
@@ -168,21 +186,28 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
 }
 
 void definition_reader::create_object(std::string_view name) noexcept {
-    const definition_kind kind = state.reader.open_kind;
-    if (root_expected_) {
-        current_object_ = make_root_object(name);
-        *current_root(kind) = current_object_;
-        root_expected_ = false;
+    rp_object* const object = make_object(name);
+    if (!object) {
+        out_of_memory_ = true;
         return;
     }
-    if (kind == definition_kind::instance_kind) {
+    if (root_expected_) {
+        *current_root(state.reader.open_kind) = object;
+        root_expected_ = false;
+    }
+    current_object_ = object;
+}
+
+rp_object* definition_reader::make_object(std::string_view name) noexcept {
+    if (root_expected_)
+        return make_root_object(name);
+    if (state.reader.open_kind == definition_kind::instance_kind) {
         // Without children yet, the kind's position is the front, the same as the end.
         const rp_object* template_parent =
             find_object_from(bound_template_->root, current_object_->name);
-        current_object_ = make_kind_child(current_object_, template_parent, counterpart_, name);
-        return;
+        return make_kind_child(current_object_, template_parent, counterpart_, name);
     }
-    current_object_ = make_child_object(current_object_, name, append_position);
+    return make_child_object(current_object_, name, append_position);
 }
 
 void definition_reader::on_end(definition_kind kind) noexcept {
@@ -239,7 +264,8 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_already_exists, name, current_object_->name);
         return;
     }
-    add_attribute(current_object_, name, tokens.type);
+    if (!add_attribute(current_object_, name, tokens.type))
+        out_of_memory_ = true;
 }
 
 bool definition_reader::definition_exists(definition_kind kind,

@@ -16,13 +16,19 @@ class definition_reader {
   public:
     explicit definition_reader(std::string_view path) noexcept : path_(path) {}
 
-    // Handles one piece of the file as a line: counts it, cuts it and applies it.
-    void handle_line(std::string_view line) noexcept;
+    // Handles one piece of the file as a line: counts it, cuts it and applies it. False when
+    // the heap could not supply the line's record: then the line left no trace, not even in
+    // the line count, and the file is to be taken as ending before it.
+    bool handle_line(std::string_view line) noexcept;
 
     // Whether any line was reported.
     bool reported() const noexcept { return reported_; }
 
+    // Whether the reading stopped for want of memory.
+    bool out_of_memory() const noexcept { return out_of_memory_; }
+
   private:
+    void apply(const line_tokens& tokens) noexcept;
     void on_header(definition_kind kind, std::string_view name) noexcept;
     void on_object(std::string_view name) noexcept;
     void on_end(definition_kind kind) noexcept;
@@ -32,6 +38,10 @@ class definition_reader {
     // The checks of an object line; false when it is rejected (after its message).
     bool accept_object(std::string_view name) noexcept;
     void create_object(std::string_view name) noexcept;
+    rp_object* make_object(std::string_view name) noexcept;
+    // Appends a header of `kind` and makes it current with its counter; null, with nothing
+    // changed, when the heap has no room for it.
+    std::int32_t* append_header(definition_kind kind, std::string_view name) noexcept;
     void reject_object() noexcept { skip_level_ = open_objects_; }
 
     bool definition_exists(definition_kind kind, std::string_view name) const noexcept;
@@ -43,6 +53,7 @@ class definition_reader {
 
     std::string_view path_;
     bool reported_ = false;
+    bool out_of_memory_ = false;
     int skip_level_ = 0;
     std::int32_t open_objects_ = 0;
     bool root_expected_ = false;

@@ -1,10 +1,10 @@
 // The process environment: the value of one variable, as text for the narrow file functions.
 #include "reader/environment.h"
 
+#include "core/names.h"
+
 #ifdef _WIN32
 #include <windows.h>
-
-#include <string_view>
 #else
 #include <cstdlib>
 #endif
@@ -15,54 +15,65 @@ namespace rp {
 
 namespace {
 
-// Text in the ANSI code page to UTF-16 and back. The environment is read in its wide form
-// and converted here, because GetEnvironmentVariableA miscounts values in a multibyte code
-// page (UTF-8 in programs that declare it) on some systems.
-std::wstring widened(std::string_view text) {
-    std::wstring wide;
-    const int size = static_cast<int>(text.size());
-    if (const int needed = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)) {
-        wide.resize(static_cast<std::size_t>(needed));
-        MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), needed);
-    }
-    return wide;
-}
+// A NUL-terminated UTF-16 text in a scratch block: `size` units, the terminator included.
+class wide_text {
+  public:
+    explicit wide_text(std::size_t size) noexcept
+        : size_(size),
+          units_(static_cast<wchar_t*>(heap::obtain_uncharged(size * sizeof(wchar_t)))) {}
+    ~wide_text() { heap::release_uncharged(units_, size_ * sizeof(wchar_t)); }
+    wide_text(const wide_text&) = delete;
+    wide_text& operator=(const wide_text&) = delete;
 
-std::string narrowed(std::wstring_view wide) {
-    std::string text;
-    const int size = static_cast<int>(wide.size());
-    if (const int needed =
-            WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)) {
-        text.resize(static_cast<std::size_t>(needed));
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), needed, nullptr, nullptr);
-    }
+    explicit operator bool() const noexcept { return units_ != nullptr; }
+    wchar_t* data() const noexcept { return units_; }
+    std::size_t size() const noexcept { return size_; }
+
+  private:
+    std::size_t size_;
+    wchar_t* units_;
+};
+
+// UTF-16 text of `size` units in the ANSI code page.
+heap::scratch_text narrowed(const wchar_t* wide, int size) noexcept {
+    const int needed = WideCharToMultiByte(CP_ACP, 0, wide, size, nullptr, 0, nullptr, nullptr);
+    heap::scratch_text text(static_cast<std::size_t>(needed > 0 ? needed : 0));
+    if (text && needed > 0)
+        WideCharToMultiByte(CP_ACP, 0, wide, size, text.data(), needed, nullptr, nullptr);
     return text;
 }
 
 } // namespace
 
-std::string environment_value(const char* name) {
-    const std::wstring wide_name = widened(name);
-    std::wstring value;
-    // The size asked for includes the terminator; a value that changes between the two calls
-    // is asked for again.
-    DWORD needed = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
-    while (needed > value.size() + 1) {
-        value.resize(needed - 1);
-        needed = GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
-        if (needed < value.size() + 1)
-            value.resize(needed);
+// The environment is read in its wide form and converted here, because
+// GetEnvironmentVariableA miscounts values in a multibyte code page (UTF-8 in programs that
+// declare it) on some systems.
+heap::scratch_text environment_value(const char* name) noexcept {
+    const int name_size = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    const wide_text wide_name(static_cast<std::size_t>(name_size > 0 ? name_size : 1));
+    if (!wide_name)
+        return heap::scratch_text();
+    if (name_size > 0)
+        MultiByteToWideChar(CP_ACP, 0, name, -1, wide_name.data(), name_size);
+    // The size asked for includes the terminator; a value that grows between the two calls is
+    // asked for again.
+    DWORD needed = GetEnvironmentVariableW(wide_name.data(), nullptr, 0);
+    while (needed > 0) {
+        const wide_text value(needed);
+        if (!value)
+            return heap::scratch_text();
+        const DWORD length = GetEnvironmentVariableW(wide_name.data(), value.data(), needed);
+        if (length < needed)
+            return narrowed(value.data(), static_cast<int>(length));
+        needed = length;
     }
-    if (needed == 0)
-        value.clear();
-    return narrowed(value);
+    return heap::scratch_text({std::string_view()});
 }
 
 #else
 
-std::string environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+heap::scratch_text environment_value(const char* name) noexcept {
+    return heap::scratch_text({as_name(std::getenv(name))});
 }
 
 #endif

@@ -12,6 +12,8 @@
 #include "core/read_files.h"
 #include "core/state.h"
 
+#include <cerrno>
+
 namespace rp {
 
 namespace {
@@ -30,9 +32,20 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
                         int* status) noexcept {
     *status = 0;
     const rp::heap::scratch_text path = rp::definition_path(directory_variable, definition_file);
-    if (rp::already_handled(path.view()))
+    if (!path) {
+        *status = RP_STATUS_NO_MEMORY;
         return;
+    }
+    if (rp::handled_before(path.view()))
+        return;
+    // A path is noted as handled only once its opening has come to an end for any reason but
+    // a want of memory, so that a later call can still read it.
+    errno = 0;
     const rp::platform::file_handle file(rp::platform::open_text_file(path.c_str()));
+    if ((!file && errno == ENOMEM) || !rp::note_handled(path.view())) {
+        *status = RP_STATUS_NO_MEMORY;
+        return;
+    }
     if (!file) {
         rp::report_unreadable(path.view(), *status);
         return;
@@ -41,10 +54,14 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
     rp::definition_reader reader(path.view());
     rp::line_source lines(file.get());
     for (std::string_view line; lines.next(line);)
-        reader.handle_line(line);
+        if (!reader.handle_line(line))
+            break;
     // A file whose read fails is handled as if it had ended there, then reported as one that
-    // could not be read: the lines before the failure stay, and so do their messages.
-    if (lines.failed())
+    // could not be read: the lines before the failure stay, and so do their messages. So is
+    // one whose next record the heap could not hold, reported in the status alone.
+    if (reader.out_of_memory())
+        *status = RP_STATUS_NO_MEMORY;
+    else if (lines.failed())
         rp::report_unreadable(path.view(), *status);
     else if (reader.reported())
         *status = 2;

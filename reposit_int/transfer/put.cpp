@@ -83,6 +83,10 @@ extern "C" void rp_putdata(const char* instance_name, const char* access_name, i
     if (!target)
         return;
     rp::memory::make_current(target.instance->counter);
+    const long long shortages_before = rp::heap::shortages();
     rp::put_walk(target.instance->root, target.access->root, rp::template_root(target), sets.ints,
                  sets.reals, sets.chars);
+    // A buffer the heap could not supply left its attribute without data; the rest was stored.
+    if (rp::heap::shortages() != shortages_before)
+        *status = RP_STATUS_NO_MEMORY;
 }

@@ -1,7 +1,9 @@
 // The conversion routines and the argument helpers of the Fortran entry points.
+#include "core/test_hooks.h"
 #include "fortran/arguments.h"
 #include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,61 @@ TEST(IntResult, ClearsAllBitsAndStoresTheLowHalf) {
     EXPECT_EQ(target, 6);
     int_result nowhere(nullptr);
     *nowhere.get() = 1;
+}
+
+// The caller's buffers come from another heap than the library's, but the allocation hook
+// reaches them: without memory the routines give null, and a null clone is never freed.
+TEST(Conversions, NullWhenTheHeapHasNone) {
+    rp::test_hooks::fail_allocation(1);
+    EXPECT_EQ(rp_makestring("abc", 3), nullptr);
+    std::int64_t array[2] = {1, 2};
+    rp::test_hooks::fail_allocation(1);
+    EXPECT_EQ(CloneToInt(2, array, 1), nullptr);
+    FreeIntClone(2, array, nullptr, 1);
+    EXPECT_EQ(array[0], 1);
+    EXPECT_EQ(array[1], 2);
+}
+
+// Each of the seven copies of RPPUTD failing in turn (three strings, four integer arrays)
+// gives status 9 and stores nothing; RPNEW without its name copies creates nothing.
+TEST(Wrappers, WithoutTheirCopiesCallNothing) {
+    std::int64_t status = -1;
+    RPINIT("conversions.messages", &status, 20);
+    ASSERT_EQ(status, 0);
+    rp_test::set_env("RP_PLANT", rp_test::data_path("fortran").c_str());
+    RPREAD("RP_PLANT", "plant.def", &status, 8, 9);
+    ASSERT_EQ(status, 0);
+    rp_object* root = nullptr;
+    for (long long k : {1, 2}) {
+        rp::test_hooks::fail_allocation(k);
+        RPNEW("S1", "Plant", &root, &status, 2, 5);
+        EXPECT_EQ(status, RP_STATUS_NO_MEMORY);
+        EXPECT_EQ(root, nullptr);
+    }
+    int find_status = -1;
+    rp_find("S1", &root, &find_status);
+    EXPECT_EQ(root, nullptr) << "no instance was created";
+    RPNEW("S1", "Plant", &root, &status, 2, 5);
+    ASSERT_EQ(status, 0);
+
+    std::int64_t ints[] = {7}, counts[] = {0}, n_ints = 1, none = 0;
+    double reals[] = {0.0};
+    char chars[] = " ";
+    for (long long k = 1; k <= 7; ++k) {
+        SCOPED_TRACE(k);
+        std::int64_t n_counts = 1; // every count array is made, so each can fail
+        rp::test_hooks::fail_allocation(k);
+        RPPUTD("S1", "Everything", &n_ints, ints, &n_counts, counts, &none, reals, &n_counts,
+               counts, &none, chars, &n_counts, counts, &status, 2, 10, 1);
+        EXPECT_EQ(status, RP_STATUS_NO_MEMORY);
+    }
+    rp::test_hooks::fail_allocation(0);
+    int code = 0, get_status = -1;
+    rp_getdata("S1", "Everything", 1, &code, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+               nullptr, &get_status);
+    EXPECT_EQ(get_status, 0);
+    EXPECT_EQ(code, 99999999) << "nothing was stored";
+    RPCLOS();
 }
 
 } // namespace

@@ -56,6 +56,25 @@ TEST(ReadStructure, WellFormedFileBuildsAllThreeKinds) {
     EXPECT_EQ(*sample->counter, 51 + 3 * 48 + 3 * 40);
 }
 
+// Memory that fails before the file is open and its path noted (the directory variable's
+// value, the path, the read-file entry) reports status 9 and leaves the path unnoted, so that
+// the next call tries the file again, until one gets to it.
+TEST(ReadStructure, PathNotNotedForWantOfMemoryIsReadLater) {
+    start_library();
+    long long k = 1;
+    for (;; ++k) {
+        rp::test_hooks::fail_allocation(k);
+        const int status = read_definitions("well_formed.def");
+        if (rp::state.read_files)
+            break;
+        EXPECT_EQ(status, RP_STATUS_NO_MEMORY) << "allocation " << k;
+        EXPECT_EQ(rp::state.templates, nullptr);
+    }
+    rp::test_hooks::fail_allocation(0);
+    EXPECT_GT(k, 3) << "the first failures came before the file was open";
+    EXPECT_TRUE(rp::consistency_problems().empty());
+}
+
 TEST(ReadStructure, LongNamesAreCutTo48Characters) {
     start_library();
     read_definitions("long_lines.def");

@@ -4,6 +4,7 @@
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/test_hooks.h"
+#include "reposit_int/reposit_int.h"
 #include "support/files.h"
 
 #include <climits>
@@ -134,7 +135,8 @@ TEST_F(Store, AccessObjectWithoutChildrenStopsTheWalk) {
 #endif
 
 // Count entries of 2^31 - 1 ask for buffers the heap cannot give: the attributes end up empty
-// and uncharged, and the values meant for them are passed over, not handed to later ones.
+// and uncharged, the values meant for them are passed over, not handed to later ones, and the
+// status says that memory ran out.
 TEST_F(Store, BufferTheHeapCannotGiveLeavesTheAttributeEmpty) {
 #if defined(RP_TEST_SANITIZED)
     GTEST_SKIP() << "needs an address-space limit, which the sanitizers' reservations defeat";
@@ -147,7 +149,7 @@ TEST_F(Store, BufferTheHeapCannotGiveLeavesTheAttributeEmpty) {
     const std::int32_t before = counter("Sample") - 4;
     const arrays given{
         {1, 2, 3, 4, 5, 6, 7, 8}, {INT_MAX}, {0.5, 1.5, 2.5, 3.5}, {INT_MAX}, "abc", {INT_MAX}};
-    ASSERT_EQ(put("Sample", "Everything", given), 0);
+    ASSERT_EQ(put("Sample", "Everything", given), RP_STATUS_NO_MEMORY);
     for (const char* name : {"label", "values", "series"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(root_attribute(name)->data, nullptr);
@@ -167,7 +169,7 @@ TEST_F(Store, OneFailedBufferLeavesOnlyItsAttributeEmpty) {
     const std::int32_t before = counter("Sample");
     rp::test_hooks::fail_allocation(1);
     const arrays given{{1, 2, 3, 4, 5, 6, 7, 8}, {2}, {0.5, 1.5}, {2}, "ab", {2}};
-    ASSERT_EQ(put("Sample", "Everything", given), 0);
+    ASSERT_EQ(put("Sample", "Everything", given), RP_STATUS_NO_MEMORY);
     const struct {
         const char* name;
         std::int32_t bytes;

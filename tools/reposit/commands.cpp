@@ -166,6 +166,16 @@ dumped read_and_dump(const options& opts, const std::string& dump_path, dump_sel
     return {status == 0 ? result : failed, status == 0};
 }
 
+// Prints `text` on standard output; false, after saying so, when it did not all get there (a
+// full disk behind a redirection, a closed pipe).
+bool print_all(const std::string& text) {
+    std::cout << text << std::flush;
+    if (std::cout)
+        return true;
+    std::cerr << "reposit: cannot write standard output\n";
+    return false;
+}
+
 } // namespace
 
 int run_check(const options& opts) {
@@ -182,8 +192,8 @@ int run_list(const options& opts) {
     const scratch_file dump("dump");
     reading r;
     const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
-    if (d.written)
-        std::cout << definition_list(read_text_file(dump.path()), r.outline);
+    if (d.written && !print_all(definition_list(read_text_file(dump.path()), r.outline)))
+        return failed;
     return d.result;
 }
 
@@ -192,8 +202,8 @@ int run_dump(const options& opts) {
     reading r;
     const dumped d = read_and_dump(opts, opts.output ? *opts.output : dump_copy.path(),
                                    {opts.templates, opts.accesses, opts.instances}, r);
-    if (!opts.output && d.written)
-        std::cout << read_text_file(dump_copy.path());
+    if (!opts.output && d.written && !print_all(read_text_file(dump_copy.path())))
+        return failed;
     return d.result;
 }
 
