@@ -2,12 +2,9 @@
 // before the pairs below it, access sibling order first, then instance sibling order.
 #pragma once
 
-#include "core/lookup.h"
 #include "core/names.h"
 #include "core/portability.h"
 #include "core/records.h"
-
-#include <optional>
 
 namespace rp {
 
@@ -25,32 +22,17 @@ inline bool same_object_name(const rp_object* instance_child,
 // The first pair of equal names from (`access_child`, `instance_child`) on, taking the
 // instance children of `instance_parent` for each access child in turn. Null when none.
 // `instance_child` is the first child, or the sibling after the last pair's instance object.
-//
-// The next sibling is tried first: runs of one kind pair without a lookup. Past it, where
-// core knows the children of the access child's name to stand as one run, that run's first
-// child is the only place to look, and once a run has ended there is nothing more of that
-// name; elsewhere the rest of the siblings are scanned.
+// Out of line: next_pair tries the one pair that most calls find first.
+object_pair search_pair(const rp_object* instance_parent, const rp_object* access_child,
+                        rp_object* instance_child, const rp_object* template_root) noexcept;
+
+// search_pair, trying (`access_child`, `instance_child`) itself first: a run of one kind
+// pairs without a call.
 inline object_pair next_pair(const rp_object* instance_parent, const rp_object* access_child,
                              rp_object* instance_child, const rp_object* template_root) noexcept {
-    for (; access_child;
-         access_child = access_child->next_sibling, instance_child = instance_parent->first_child) {
-        if (!instance_child)
-            continue;
-        if (same_object_name(instance_child, access_child))
-            return {instance_child, access_child};
-        const bool fresh = instance_child == instance_parent->first_child;
-        if (const std::optional<rp_object*> first =
-                first_child_named(instance_parent, template_root, as_name(access_child->name))) {
-            if (fresh && *first)
-                return {*first, access_child};
-            continue;
-        }
-        for (instance_child = instance_child->next_sibling; instance_child;
-             instance_child = instance_child->next_sibling)
-            if (same_object_name(instance_child, access_child))
-                return {instance_child, access_child};
-    }
-    return {nullptr, nullptr};
+    if (access_child && instance_child && same_object_name(instance_child, access_child))
+        return {instance_child, access_child};
+    return search_pair(instance_parent, access_child, instance_child, template_root);
 }
 
 // Runs `act` on (`instance_object`, `access_object`) and then, for each child of the access
