@@ -1,5 +1,6 @@
 // The process-wide state of the library, all in one place: list heads, the message file, the
-// current counter, the reader's progress, the heap's count and the side indexes.
+// current counter, the reader's progress, where the binding pass starts, the heap's count and
+// the side indexes.
 #pragma once
 
 #include "core/records.h"
