@@ -4,6 +4,7 @@
 
 #include "core/heap.h"
 #include "core/indexes.h"
+#include "core/lists.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/state.h"
@@ -68,12 +69,7 @@ template <class Header> void bind_queued(Header*& queue) noexcept {
 }
 
 template <class Header> Header* list_tail(Header* head) noexcept {
-    Header* tail = index::last_header<Header>();
-    if (tail && !tail->next)
-        return tail;
-    for (tail = head; tail && tail->next; tail = tail->next) {
-    }
-    return tail;
+    return last_entry(head, index::last_header<Header>());
 }
 
 // A pass over every header would end with the last access's counter current, or the last

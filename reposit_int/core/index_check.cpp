@@ -23,9 +23,9 @@ class index_checker {
         const Header* previous = nullptr;
         std::size_t entries = 0;
         for (const Header* h = head; h; previous = h, h = h->next, ++entries) {
-            const auto* const own = list.by_name.find(h);
-            if (!list.unique)
+            if (!list.unique) // a repeated name has one entry for two headers
                 continue;
+            const auto* const own = list.by_name.find(h);
             if (!own || own->header != h)
                 fail(std::string(kind) + " " + h->name + " not indexed by name");
             else if (own->previous != previous)

@@ -232,16 +232,25 @@ template <class Header> Header* last_header() noexcept {
     return state.indexes ? list_of<Header>(*state.indexes).tail : nullptr;
 }
 
-template <class Header> std::optional<Header*> find_header(std::string_view name) noexcept {
+// The list of `Header` for a lookup; null when lookups are off, the indexes are gone or a
+// duplicate name turned the list's lookups off, which counts as a decline.
+template <class Header> const header_list<Header>* list_for_lookup() noexcept {
     const indexes* const x = for_lookup();
     if (!x)
-        return std::nullopt;
+        return nullptr;
     const header_list<Header>& list = list_of<Header>(*x);
     if (!list.unique) {
         count_decline(decline_reason::repeated_header);
-        return std::nullopt;
+        return nullptr;
     }
-    const auto* const found = list.by_name.find(name);
+    return &list;
+}
+
+template <class Header> std::optional<Header*> find_header(std::string_view name) noexcept {
+    const header_list<Header>* const list = list_for_lookup<Header>();
+    if (!list)
+        return std::nullopt;
+    const auto* const found = list->by_name.find(name);
     return found ? found->header : nullptr;
 }
 
@@ -260,14 +269,10 @@ template rp_instance* last_header() noexcept;
 template std::optional<rp_instance*> find_header(std::string_view) noexcept;
 
 std::optional<rp_instance*> previous(const rp_instance* header) noexcept {
-    const indexes* const x = for_lookup();
-    if (!x)
+    const header_list<rp_instance>* const list = list_for_lookup<rp_instance>();
+    if (!list)
         return std::nullopt;
-    if (!x->instances.unique) {
-        count_decline(decline_reason::repeated_header);
-        return std::nullopt;
-    }
-    const auto* const own = x->instances.by_name.find(header);
+    const auto* const own = list->by_name.find(header);
     if (!own || own->header != header)
         return std::nullopt;
     return own->previous;

@@ -7,21 +7,21 @@
 
 namespace rp {
 
-template <class Entry> void append_to_list(Entry*& head, Entry* entry) noexcept {
-    Entry** link = &head;
-    while (*link)
-        link = &(*link)->next;
-    *link = entry;
+// The list's last entry, null when it is empty: `tail` when nothing follows it, else found by
+// walking from the head.
+template <class Entry> Entry* last_entry(Entry* head, Entry* tail) noexcept {
+    if (tail && !tail->next)
+        return tail;
+    for (tail = head; tail && tail->next; tail = tail->next) {
+    }
+    return tail;
 }
 
 // Appends `entry` after `tail`, the list's last entry (null when the list is empty); walks
 // from the head when `tail` is not the last entry after all.
 template <class Entry> void append_after(Entry*& head, Entry* tail, Entry* entry) noexcept {
-    if (tail ? tail->next == nullptr : head == nullptr) {
-        (tail ? tail->next : head) = entry;
-        return;
-    }
-    append_to_list(head, entry);
+    Entry* const last = last_entry(head, tail);
+    (last ? last->next : head) = entry;
 }
 
 // The first entry whose name equals `name` without regard to letter case, or null.

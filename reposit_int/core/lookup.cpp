@@ -54,20 +54,13 @@ rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* fr
 
 namespace {
 
-// The first object named `name` in preorder after `cursor`.
-rp_object* find_object_after(const rp_object* cursor, std::string_view name) noexcept {
-    for (rp_object* object = next_preorder(cursor); object; object = next_preorder(object))
-        if (same_name(object->name, name))
-            return object;
-    return nullptr;
-}
-
 template <class Object> Object* find_from(Object* cursor, std::string_view name) noexcept {
     if (const std::optional<rp_object*> found = index::find_object_from(cursor, name))
         return *found;
-    if (!cursor)
-        return nullptr;
-    return same_name(cursor->name, name) ? cursor : find_object_after(cursor, name);
+    for (Object* object = cursor; object; object = next_preorder(object))
+        if (same_name(object->name, name))
+            return object;
+    return nullptr;
 }
 
 } // namespace

@@ -16,16 +16,12 @@ rp_object* leftmost_leaf(rp_object* object) noexcept {
     return object;
 }
 
-void release_object_records(rp_object* object, bool owns_names) noexcept {
+void release_object(rp_object* object, bool owns_names) noexcept {
+    index::forget_object(object);
     release_attributes(object, owns_names);
     if (owns_names)
         heap::release_name(object->name, heap::name_charge::current);
     heap::release_record(object);
-}
-
-void release_object(rp_object* object, bool owns_names) noexcept {
-    index::forget_object(object);
-    release_object_records(object, owns_names);
 }
 
 // Postorder without recursion, so that trees of any depth release safely.
