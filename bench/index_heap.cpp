@@ -1,10 +1,10 @@
 // The heap the side indexes take per object of an instance grown by rp_allocate, and the check
 // that no index declined a lookup it should have answered during the run.
+#include "instance.h"
 #include "model.h"
 #include "suite.h"
 
 #include "core/test_hooks.h"
-#include "reposit_int/reposit_int.h"
 
 #include <cstdio>
 #include <string>
@@ -16,27 +16,11 @@ namespace {
 // The index heap an instance of `objects` objects below its root adds, per object; measured
 // before the benchmarks, while the indexes hold only the model.
 double index_bytes_per_object(shape form, long objects) {
-    const std::string name = unique_name("Heap");
-    int status = 0;
-    rp_object* root = nullptr;
     const std::size_t before = rp::test_hooks::index_heap_bytes();
-    rp_new(name.c_str(), model_template, &root, &status);
-    rp_object* object = nullptr;
-    const long per_parent = form == shape::flat ? objects : objects / groups;
-    const int parents = form == shape::flat ? 1 : groups;
-    for (int g = 0; g < parents; ++g) {
-        rp_object* parent = root;
-        rp_object* group = root;
-        if (form == shape::two_level)
-            rp_allocate(name.c_str(), "Group", &parent, &group, &status);
-        const char* kind = form == shape::flat ? "Item" : "Member";
-        for (long i = 0; i < per_parent; ++i) {
-            parent = group;
-            rp_allocate(name.c_str(), kind, &parent, &object, &status);
-        }
-    }
+    built_instance instance = new_instance("Heap");
+    grow(instance, form, objects);
     const std::size_t after = rp::test_hooks::index_heap_bytes();
-    rp_delete(name.c_str(), &status);
+    delete_instance(instance.name);
     return static_cast<double>(after - before) / static_cast<double>(objects);
 }
 

@@ -1,4 +1,5 @@
 // The benchmarks of the library's operations, each at N = 10^3 and up with its complexity fit.
+#include "instance.h"
 #include "model.h"
 #include "suite.h"
 
@@ -13,50 +14,6 @@ namespace rp_bench {
 
 namespace {
 
-// An instance of the model grown by rp_allocate: `objects` Items under the root (flat), or
-// 1000 Groups with objects / 1000 Members each (two-level).
-struct built_instance {
-    std::string name;
-    rp_object* root = nullptr;
-    std::vector<rp_object*> groups;
-};
-
-void grow(built_instance& instance, shape form, long objects) {
-    int status = 0;
-    rp_object* parent = instance.root;
-    rp_object* object = nullptr;
-    if (form == shape::flat) {
-        for (long i = 0; i < objects; ++i)
-            rp_allocate(instance.name.c_str(), "Item", &parent, &object, &status);
-        return;
-    }
-    for (int g = 0; g < groups; ++g) {
-        parent = instance.root;
-        rp_allocate(instance.name.c_str(), "Group", &parent, &object, &status);
-        instance.groups.push_back(object);
-    }
-    for (rp_object* group : instance.groups)
-        for (long m = 0; m < objects / groups; ++m) {
-            parent = group;
-            rp_allocate(instance.name.c_str(), "Member", &parent, &object, &status);
-        }
-    expect(status, "rp_allocate");
-}
-
-built_instance new_instance() {
-    built_instance instance{unique_name("I"), nullptr, {}};
-    int status = 0;
-    rp_new(instance.name.c_str(), model_template, &instance.root, &status);
-    expect(status, "rp_new");
-    return instance;
-}
-
-void delete_instance(const built_instance& instance) {
-    int status = 0;
-    rp_delete(instance.name.c_str(), &status);
-    expect(status, "rp_delete");
-}
-
 // One instance of one shape and size, built once and kept while benchmarks of that shape and
 // size run; only one lives at a time, so that the dump shows it alone.
 const built_instance& shared_instance(shape form, long objects) {
@@ -67,8 +24,8 @@ const built_instance& shared_instance(shape form, long objects) {
     } cached;
     if (cached.objects != objects || cached.form != form) {
         if (cached.objects >= 0)
-            delete_instance(cached.instance);
-        cached.instance = new_instance();
+            delete_instance(cached.instance.name);
+        cached.instance = new_instance("I");
         grow(cached.instance, form, objects);
         cached.form = form;
         cached.objects = objects;
@@ -108,11 +65,11 @@ void allocate(benchmark::State& state, shape form) {
     const long n = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
-        built_instance instance = new_instance();
+        built_instance instance = new_instance("I");
         state.ResumeTiming();
         grow(instance, form, n);
         state.PauseTiming();
-        delete_instance(instance);
+        delete_instance(instance.name);
         state.ResumeTiming();
     }
     per_item(state, n);

@@ -1,5 +1,6 @@
 // The benchmarks of shapes engine models take beyond the model: many files read in turn,
 // small files read beside many held instances, wide objects and many kinds under one parent.
+#include "instance.h"
 #include "model.h"
 #include "suite.h"
 
@@ -13,12 +14,6 @@
 namespace rp_bench {
 
 namespace {
-
-void delete_instance(const std::string& name) {
-    int status = 0;
-    rp_delete(name.c_str(), &status);
-    expect(status, "rp_delete");
-}
 
 std::string model_instance_text(const std::string& name) {
     return "Instance " + name + "\n  Object Root\n    Object Item\n      Integer ival\n" +

@@ -1,0 +1,42 @@
+// Instances of the model grown by rp_allocate, shared by the benchmarks and the heap figure.
+#include "instance.h"
+
+namespace rp_bench {
+
+built_instance new_instance(const char* stem) {
+    built_instance instance{unique_name(stem), nullptr, {}};
+    int status = 0;
+    rp_new(instance.name.c_str(), model_template, &instance.root, &status);
+    expect(status, "rp_new");
+    return instance;
+}
+
+void grow(built_instance& instance, shape form, long objects) {
+    int status = 0;
+    rp_object* parent = instance.root;
+    rp_object* object = nullptr;
+    if (form == shape::flat) {
+        for (long i = 0; i < objects; ++i)
+            rp_allocate(instance.name.c_str(), "Item", &parent, &object, &status);
+        return;
+    }
+    for (int g = 0; g < groups; ++g) {
+        parent = instance.root;
+        rp_allocate(instance.name.c_str(), "Group", &parent, &object, &status);
+        instance.groups.push_back(object);
+    }
+    for (rp_object* group : instance.groups)
+        for (long m = 0; m < objects / groups; ++m) {
+            parent = group;
+            rp_allocate(instance.name.c_str(), "Member", &parent, &object, &status);
+        }
+    expect(status, "rp_allocate");
+}
+
+void delete_instance(const std::string& name) {
+    int status = 0;
+    rp_delete(name.c_str(), &status);
+    expect(status, "rp_delete");
+}
+
+} // namespace rp_bench
