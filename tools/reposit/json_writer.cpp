@@ -122,13 +122,12 @@ class json_text {
                 write_attribute(attribute, with_values);
             }
             out_.append("],\"children\":[");
-            const bool last = i + 1 == tree.size();
-            const std::size_t next = last ? 0 : tree[i + 1].depth;
-            if (!last && next > object.depth)
+            const std::size_t next = depth_after(tree, i);
+            if (next > object.depth)
                 continue;
             for (std::size_t level = object.depth + 1; level-- > next;)
                 out_.append("]}");
-            if (!last)
+            if (i + 1 < tree.size())
                 out_.append(",\n");
         }
     }
