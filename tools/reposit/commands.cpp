@@ -122,17 +122,15 @@ diagnostic still_open_warning(const definition_header& open) {
 int report(const std::string& messages, const reading& r, const options& opts, std::ostream& out) {
     std::vector<diagnostic> diagnostics = parse_messages(messages);
     const definition_header* open = r.outline.still_open();
+    if (open)
+        diagnostics.push_back(still_open_warning(*open));
     if (opts.format == diagnostic_format::gnu) {
-        if (open)
-            diagnostics.push_back(still_open_warning(*open));
         for (const diagnostic& d : diagnostics)
             out << gnu_line(d);
     } else {
         out << messages;
-        if (open) {
-            diagnostics.push_back(still_open_warning(*open));
+        if (open)
             out << warning_block(diagnostics.back());
-        }
     }
     int result = r.not_opened ? failed : clean;
     for (const diagnostic& d : diagnostics)

@@ -391,15 +391,8 @@ class diff_json_text {
 
     void write_attribute(std::string_view key, const dump_model& model, const dump_attribute& a,
                          bool with_values) {
-        out_.append(",\"")
-            .append(key)
-            .append("\":{\"type\":\"")
-            .append(type_word(a.type))
-            .append("\"");
-        if (with_values) {
-            out_ += ',';
-            append_json_value(out_, model, a, encoding_);
-        }
+        out_.append(",\"").append(key).append("\":{");
+        append_json_type(out_, model, a, encoding_, with_values);
         out_ += '}';
     }
 

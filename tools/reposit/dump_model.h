@@ -136,6 +136,12 @@ class dump_model {
 // Sets parent, position and end of every object from the depths.
 void link_objects(dump_model& model);
 
+// The depth a preorder tree goes on at after its object i: the next object's, or 0 past the
+// last, so that a deeper one is a child and otherwise the levels down to it close.
+constexpr std::size_t depth_after(std::span<const dump_object> tree, std::size_t i) {
+    return i + 1 < tree.size() ? tree[i + 1].depth : 0;
+}
+
 // The dump's words: "Template", "Access", "Instance"; "Integer" ... "Realarray".
 constexpr std::string_view kind_word(definition_kind kind) {
     switch (kind) {

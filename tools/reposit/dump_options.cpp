@@ -38,10 +38,6 @@ const shape* shape_of(std::string_view name) {
     return nullptr;
 }
 
-parse_result fail(std::string message) {
-    return {std::nullopt, std::move(message)};
-}
-
 } // namespace
 
 bool is_dump_file_command(std::string_view name) {
@@ -59,22 +55,22 @@ parse_result parse_dump_file_options(const std::vector<std::string>& arguments) 
             result.files.emplace_back(arg);
         } else if (arg == "--") {
             only_files = true;
-        } else if (arg == "--help" || arg == "-h") {
+        } else if (asks_for_help(arg)) {
             result.what = command::help;
             return {result, {}};
         } else if (s.takes_output && arg == "-o") {
             if (i + 1 == arguments.size())
-                return fail("option -o needs a value");
+                return parse_failure("option -o needs a value");
             result.output = arguments[++i];
         } else if (s.what == command::diff && (arg == "--format=json" || arg == "--format=text")) {
             result.json_differences = arg == "--format=json";
         } else {
-            return fail("unknown option '" + std::string(arg) + "'");
+            return parse_failure("unknown option '" + std::string(arg) + "'");
         }
     }
     if (result.files.size() != s.files)
-        return fail(std::string(s.name) +
-                    (s.files == 1 ? " takes one dump file" : " takes two dump files"));
+        return parse_failure(std::string(s.name) +
+                             (s.files == 1 ? " takes one dump file" : " takes two dump files"));
     return {result, {}};
 }
 

@@ -50,8 +50,8 @@ class dump_text {
             out_.append(layout::object_word).append(object.name).append("\n");
             for (const dump_attribute& attribute : model_.attributes_of(object))
                 write_attribute(attribute, object.depth, with_values);
-            const std::size_t next = i + 1 < tree.size() ? tree[i + 1].depth : 0;
-            if (i + 1 < tree.size() && next > object.depth)
+            const std::size_t next = depth_after(tree, i);
+            if (next > object.depth)
                 continue;
             for (std::size_t level = object.depth + 1; level-- > next;)
                 closing_line(level);

@@ -41,6 +41,20 @@ void append_real_json(std::string& out, double value) {
     }
 }
 
+// An instance attribute's members "value" and, where the value is null, "state".
+void append_json_value(std::string& out, const dump_model& model, const dump_attribute& attribute,
+                       text_encoding encoding) {
+    out.append("\"value\":");
+    if (attribute.state != value_state::present) {
+        out.append("null,\"state\":\"").append(state_word(attribute.state)).append("\"");
+        return;
+    }
+    append_present_value(out, model, attribute, "null", ",", append_real_json,
+                         [encoding](std::string& to, std::string_view bytes) {
+                             append_json_string(to, bytes, encoding);
+                         });
+}
+
 class json_text {
   public:
     json_text(const dump_model& model, std::string_view source)
@@ -108,13 +122,12 @@ class json_text {
                 write_attribute(attribute, with_values);
             }
             out_.append("],\"children\":[");
-            const bool last = i + 1 == tree.size();
-            const std::size_t next = last ? 0 : tree[i + 1].depth;
-            if (!last && next > object.depth)
+            const std::size_t next = depth_after(tree, i);
+            if (next > object.depth)
                 continue;
             for (std::size_t level = object.depth + 1; level-- > next;)
                 out_.append("]}");
-            if (!last)
+            if (i + 1 < tree.size())
                 out_.append(",\n");
         }
     }
@@ -122,11 +135,8 @@ class json_text {
     void write_attribute(const dump_attribute& attribute, bool with_values) {
         out_.append("{\"name\":");
         string(attribute.name);
-        out_.append(",\"type\":\"").append(type_word(attribute.type)).append("\"");
-        if (with_values) {
-            out_ += ',';
-            append_json_value(out_, model_, attribute, encoding_);
-        }
+        out_ += ',';
+        append_json_type(out_, model_, attribute, encoding_, with_values);
         out_ += '}';
     }
 
@@ -157,17 +167,13 @@ std::string write_json(const dump_model& model, std::string_view source) {
     return json_text(model, source).take();
 }
 
-void append_json_value(std::string& out, const dump_model& model, const dump_attribute& attribute,
-                       text_encoding encoding) {
-    out.append("\"value\":");
-    if (attribute.state != value_state::present) {
-        out.append("null,\"state\":\"").append(state_word(attribute.state)).append("\"");
-        return;
+void append_json_type(std::string& out, const dump_model& model, const dump_attribute& attribute,
+                      text_encoding encoding, bool with_values) {
+    out.append("\"type\":\"").append(type_word(attribute.type)).append("\"");
+    if (with_values) {
+        out += ',';
+        append_json_value(out, model, attribute, encoding);
     }
-    append_present_value(out, model, attribute, "null", ",", append_real_json,
-                         [encoding](std::string& to, std::string_view bytes) {
-                             append_json_string(to, bytes, encoding);
-                         });
 }
 
 } // namespace reposit_tool

@@ -18,8 +18,9 @@ text_encoding encoding_for(const dump_model& model, std::string_view source = {}
 // The whole dump as one JSON object; `source` names the file it came from.
 std::string write_json(const dump_model& model, std::string_view source);
 
-// An instance attribute's members "value" and, where the value is null, "state".
-void append_json_value(std::string& out, const dump_model& model, const dump_attribute& attribute,
-                       text_encoding encoding);
+// An attribute's member "type" and, with values (instances), "value" and, where the value is
+// null, "state".
+void append_json_type(std::string& out, const dump_model& model, const dump_attribute& attribute,
+                      text_encoding encoding, bool with_values);
 
 } // namespace reposit_tool

@@ -39,11 +39,11 @@ const char* const usage_text =
     "  1  an error was reported, or a warning with --strict\n"
     "  2  a file could not be opened, read or written, or the command line is wrong\n";
 
-namespace {
-
-parse_result fail(std::string message) {
+parse_result parse_failure(std::string message) {
     return {std::nullopt, std::move(message)};
 }
+
+namespace {
 
 std::optional<diagnostic_format> format_named(std::string_view name) {
     if (name == "messages")
@@ -57,10 +57,10 @@ std::optional<diagnostic_format> format_named(std::string_view name) {
 
 parse_result parse_options(const std::vector<std::string>& arguments) {
     if (arguments.empty())
-        return fail("missing command");
+        return parse_failure("missing command");
     options result;
     const std::string_view first = arguments.front();
-    if (first == "--help" || first == "-h") {
+    if (asks_for_help(first)) {
         result.what = command::help;
         return {result, {}};
     }
@@ -77,7 +77,7 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
     else if (first == "list")
         result.what = command::list;
     else
-        return fail("unknown command '" + std::string(first) + "'");
+        return parse_failure("unknown command '" + std::string(first) + "'");
 
     const bool dumping = result.what == command::dump;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -86,7 +86,7 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
         std::optional<std::string_view> format;
         if (takes_value) {
             if (i + 1 == arguments.size())
-                return fail("option " + std::string(arg) + " needs a value");
+                return parse_failure("option " + std::string(arg) + " needs a value");
             if (arg == "--format")
                 format = arguments[++i];
             else
@@ -95,7 +95,7 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
             format = arg.substr(arg.find('=') + 1);
         } else if (arg == "--strict") {
             result.strict = true;
-        } else if (arg == "--help" || arg == "-h") {
+        } else if (asks_for_help(arg)) {
             result.what = command::help;
             return {result, {}};
         } else if (dumping && arg == "-t") {
@@ -108,19 +108,20 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
             result.files.insert(result.files.end(), arguments.begin() + i + 1, arguments.end());
             break;
         } else if (arg.size() > 1 && arg.front() == '-') {
-            return fail("unknown option '" + std::string(arg) + "'");
+            return parse_failure("unknown option '" + std::string(arg) + "'");
         } else {
             result.files.emplace_back(arg);
         }
         if (format) {
             const std::optional<diagnostic_format> named = format_named(*format);
             if (!named)
-                return fail("unknown format '" + std::string(*format) + "' (messages or gnu)");
+                return parse_failure("unknown format '" + std::string(*format) +
+                                     "' (messages or gnu)");
             result.format = *named;
         }
     }
     if (result.files.empty())
-        return fail("no definition file given");
+        return parse_failure("no definition file given");
     if (!result.templates && !result.accesses && !result.instances)
         result.templates = result.accesses = result.instances = true;
     return {result, {}};

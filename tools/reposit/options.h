@@ -33,6 +33,12 @@ struct parse_result {
 
 parse_result parse_options(const std::vector<std::string>& arguments);
 
+// Shared by both parsers: a refused command line, and the help options.
+parse_result parse_failure(std::string message);
+constexpr bool asks_for_help(std::string_view argument) {
+    return argument == "--help" || argument == "-h";
+}
+
 extern const char* const usage_text;
 
 // The commands that read dump files: json, diff and view (dump_options.cpp).

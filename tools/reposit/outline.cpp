@@ -16,10 +16,6 @@ constexpr std::size_t name_token_limit = 48;
 constexpr std::array<std::string_view, 3> header_words{"Template", "Access", "Instance"};
 constexpr std::array<std::string_view, 3> end_words{"EndTemplate", "EndAccess", "EndInstance"};
 
-constexpr char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The next piece: up to and including a line end, or 79 characters; a carriage return
 // before a line feed belongs to the line end.
 bool next_piece(std::FILE* file, std::string& piece) {
@@ -78,15 +74,6 @@ std::string_view kind_of(std::string_view class_token,
 }
 
 } // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 void definition_outline::follow(std::FILE* file, const std::string& shown_path) {
     long line = 0;

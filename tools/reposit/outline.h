@@ -3,6 +3,8 @@
 // itself, so the tool follows the header and end lines with a scanner of its own.
 #pragma once
 
+#include "core/names.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -40,7 +42,8 @@ class definition_outline {
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
-// Names compared as the library compares them: the letters A to Z without regard to case.
-bool same_name(std::string_view a, std::string_view b);
+// Names compared by the library's own rule, so that the outline and the library agree on
+// which header names and paths are the same: the letters A to Z without regard to case.
+using rp::same_name;
 
 } // namespace reposit_tool
