@@ -1,12 +1,10 @@
 // Fortran arguments on their way to an operation, and back.
 #include "fortran/arguments.h"
 
-#include "core/heap.h"
 #include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace rp::fortran {
 
@@ -34,8 +32,7 @@ string_arg::~string_arg() {
         return;
     if (back_ == write_back::yes && length_ > 0)
         std::copy_n(copy_, length_, caller_);
-    heap::wipe(copy_, length_ + 1);
-    caller_heap::release(copy_);
+    caller_heap::release_wiped(copy_, length_ + 1);
 }
 
 int string_arg::bounded(const std::int64_t* count) const noexcept {

@@ -81,4 +81,9 @@ void* obtain(std::size_t bytes) noexcept {
     return heap::refused_by_test() ? nullptr : system_obtain(bytes);
 }
 
+void release_wiped(void* block, std::size_t bytes) noexcept {
+    heap::wipe(block, bytes);
+    release(block);
+}
+
 } // namespace rp::caller_heap

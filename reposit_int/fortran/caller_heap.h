@@ -13,4 +13,8 @@ void* obtain(std::size_t bytes) noexcept;
 // Gives back a block that `obtain` made. Null does nothing.
 void release(void* block) noexcept;
 
+// `release` for the library's own blocks of this heap: their `bytes` bytes are wiped first,
+// as every block of the library's heap is.
+void release_wiped(void* block, std::size_t bytes) noexcept;
+
 } // namespace rp::caller_heap

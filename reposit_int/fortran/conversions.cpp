@@ -1,6 +1,5 @@
 // The exported conversion routines: a NUL-terminated copy of a Fortran string, and 32-bit
 // clones of 64-bit INTEGER arrays.
-#include "core/heap.h"
 #include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 
@@ -47,8 +46,7 @@ void FreeIntClone(uint64_t count, int64_t* array, int32_t* clone, int32_t copy) 
     if (copy != 0 && array)
         for (uint64_t i = 0; i < count; ++i)
             array[i] = clone[i];
-    rp::heap::wipe(clone, count * sizeof(int32_t));
-    rp::caller_heap::release(clone);
+    rp::caller_heap::release_wiped(clone, count * sizeof(int32_t));
 }
 
 } // extern "C"

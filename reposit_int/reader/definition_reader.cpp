@@ -32,6 +32,16 @@ template <class Header> const char* name_of(const Header* header) noexcept {
     return header ? header->name : "";
 }
 
+// A header just appended becomes `current` and its counter the current one; null, with
+// nothing changed, when there is none.
+template <class Header> std::int32_t* open_header(Header* header, Header*& current) noexcept {
+    if (!header)
+        return nullptr;
+    current = header;
+    memory::make_current(header->counter);
+    return header->counter;
+}
+
 } // namespace
 
 bool definition_reader::handle_line(std::string_view line) noexcept {
@@ -99,24 +109,14 @@ void definition_reader::on_header(definition_kind kind, std::string_view name) n
 
 std::int32_t* definition_reader::append_header(definition_kind kind,
                                                std::string_view name) noexcept {
-    std::int32_t* counter = nullptr;
     switch (kind) {
     case definition_kind::template_kind:
-        if (rp_template* const header = append_template(name))
-            counter = (current_template_ = header)->counter;
-        break;
+        return open_header(append_template(name), current_template_);
     case definition_kind::access_kind:
-        if (rp_access* const header = append_access(name))
-            counter = (current_access_ = header)->counter;
-        break;
+        return open_header(append_access(name), current_access_);
     default:
-        if (rp_instance* const header = append_instance(name))
-            counter = (current_instance_ = header)->counter;
-        break;
+        return open_header(append_instance(name), current_instance_);
     }
-    if (counter)
-        memory::make_current(counter);
-    return counter;
 }
 
 void definition_reader::on_object(std::string_view name) noexcept {
