@@ -3,6 +3,7 @@
 
 #include "core/binding.h"
 #include "core/constructors.h"
+#include "core/lock.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -38,6 +39,7 @@ extern "C" {
 // definition) offers nothing to instantiate: it is refused like an unknown template.
 void rp_new(const char* instance_name, const char* template_name, rp_object** root,
             int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *root = nullptr;
     *status = 0;
     rp_template* const templ = rp::find_template(rp::as_name(template_name));
@@ -59,6 +61,7 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
 }
 
 void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *root = nullptr;
     *status = 0;
     if (const rp_instance* instance = rp::find_instance(rp::as_name(instance_name)))
@@ -66,6 +69,7 @@ void rp_find(const char* instance_name, rp_object** root, int* status) noexcept 
 }
 
 void rp_delete(const char* instance_name, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     const rp_instance* const instance = rp::find_instance(rp::as_name(instance_name));
     if (!instance) {

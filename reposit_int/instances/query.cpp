@@ -1,6 +1,7 @@
 // rp_query: the handles of the objects of one kind in a parent's subtree, in walk order.
 #include "reposit_int/reposit_int.h"
 
+#include "core/lock.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/walk.h"
@@ -78,6 +79,7 @@ extern "C" {
 // the entries keeps its handle: it is written back last.
 void rp_query(const char* instance_name, const char* object_name, rp_object** parent, int capacity,
               rp_object** objects, int* n_objects, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     for (int i = 0; i < capacity; ++i)
