@@ -28,8 +28,9 @@ char folded(char c) {
 }
 
 bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return folded(x) == folded(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return folded(x) == folded(y);
+           });
 }
 
 template <std::size_t N>
@@ -120,7 +121,7 @@ std::string_view nearest(std::string_view word, const std::vector<std::string_vi
     std::size_t best_distance = allowed + 1;
     for (const std::string_view candidate : candidates) {
         const std::size_t d = edit_distance(word, candidate);
-        if (d > 0 && d < best_distance) {
+        if (d < best_distance) {
             best = candidate;
             best_distance = d;
         }
@@ -150,18 +151,22 @@ void definition_model::follow(std::string shown_path, std::string text) {
     const std::size_t index = files_.size() - 1;
     roles_.emplace_back(file.pieces.size());
     if (file.text.starts_with(byte_order_mark))
-        findings_.push_back({true, 0, {index, 1}, {index, 1}, 0,
+        findings_.push_back({true,
+                             0,
+                             {index, 1},
+                             {index, 1},
+                             0,
                              "the file starts with a UTF-8 byte-order mark, which the reader "
                              "takes as part of the first keyword; save the file without it"});
     reader_state s;
     for (std::size_t n = 0; n < file.pieces.size(); ++n) {
         const location here{index, static_cast<long>(n + 1)};
         if (file.pieces[n].column > 1)
-            findings_.push_back({true, 0, here, here, 0,
-                                 "the line is longer than a piece of " +
-                                     std::to_string(piece_limit) +
-                                     " characters: the reader cuts it here and reads the rest "
-                                     "as a line of its own"});
+            findings_.push_back(
+                {true, 0, here, here, 0,
+                 "the line is longer than a piece of " + std::to_string(piece_limit) +
+                     " characters: the reader cuts it before its 80th character and reads the rest "
+                     "as a line of its own"});
         on_line(s, index, here.line);
     }
 }
@@ -186,11 +191,10 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     };
     const auto warn_if_cut = [&] {
         if (t.name.written > name_token_limit)
-            findings_.push_back({true, 0, here, here,
-                                 offset_of(t.name) + static_cast<long>(name_token_limit),
-                                 "the name is cut to its first " +
-                                     std::to_string(name_token_limit) + " characters, " +
-                                     quoted(t.name.text)});
+            findings_.push_back(
+                {true, 0, here, here, offset_of(t.name) + static_cast<long>(name_token_limit),
+                 "the name is cut to its first " + std::to_string(name_token_limit) +
+                     " characters, " + quoted(t.name.text)});
     };
     const classified c = classify(t.class_token.text);
     const std::string name(t.name.text);
@@ -221,8 +225,9 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         }
         if (const auto taken = by_name_[k].find(key); taken != by_name_[k].end()) {
             const model_definition& first = definitions_[taken->second];
-            note(19, first.at, 0, "the first " + std::string(header_words[k]) + " " +
-                                      quoted(first.name) + " is here");
+            note(19, first.at, -1,
+                 "the first " + std::string(header_words[k]) + " " + quoted(first.name) +
+                     " is here");
             note_cut_collision(19, first.cut);
             s.skip = -(c.kind + 1);
             break;
@@ -230,7 +235,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         if (open_kind_ >= 0) {
             const std::size_t open = s.open_definition(open_kind_);
             if (open != none)
-                note(15, definitions_[open].at, 0,
+                note(15, definitions_[open].at, -1,
                      std::string(header_words[static_cast<std::size_t>(open_kind_)]) + " " +
                          quoted(definitions_[open].name) + " begins here, without its " +
                          quoted(end_words[static_cast<std::size_t>(open_kind_)]));
@@ -266,7 +271,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         if (in_template && s.root_expected) {
             if (const auto other = template_roots_.find(key); other != template_roots_.end()) {
                 const model_definition& t2 = definitions_[other->second];
-                note(20, t2.objects[0].at, 0,
+                note(20, t2.objects[0].at, -1,
                      "Template " + quoted(t2.name) + " has the root object " +
                          quoted(t2.objects[0].name) + " here");
                 note_cut_collision(20, t2.objects[0].cut);
@@ -275,9 +280,10 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
             }
         }
         if (def.kind != definition_kind::instance) {
-            if (const auto first = def.objects_by_name.find(key); first != def.objects_by_name.end()) {
+            if (const auto first = def.objects_by_name.find(key);
+                first != def.objects_by_name.end()) {
                 const model_object& o = def.objects[first->second];
-                note(22, o.at, 0, "the first object " + quoted(o.name) + " is here");
+                note(22, o.at, -1, "the first object " + quoted(o.name) + " is here");
                 note_cut_collision(22, o.cut);
                 reject();
                 break;
@@ -285,7 +291,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         }
         if (!s.root_expected && s.open_count == 1) {
             if (const model_object* root = def.root())
-                note(21, root->at, 0, "the root object " + quoted(root->name) + " is here");
+                note(21, root->at, -1, "the root object " + quoted(root->name) + " is here");
             reject();
             break;
         }
@@ -318,8 +324,9 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
             }
             const model_object& o = bound.objects[found->second];
             const model_object* current = s.object == none ? nullptr : &def.objects[s.object];
-            if (o.parent == none || !current || !same(bound.objects[o.parent].name, current->name)) {
-                note(26, o.at, 0,
+            if (o.parent == none || !current ||
+                !same(bound.objects[o.parent].name, current->name)) {
+                note(26, o.at, -1,
                      o.parent == none
                          ? "in template " + quoted(bound.name) + ", " + quoted(o.name) +
                                " is the root object"
@@ -359,10 +366,11 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         if (s.skip == 0) {
             if (s.open_count > 0 && open != none && s.object != none) {
                 const model_object& o = definitions_[open].objects[s.object];
-                note(13, o.at, 0, "object " + quoted(o.name) + " begins here, without its EndObject");
+                note(13, o.at, -1,
+                     "object " + quoted(o.name) + " begins here, without its EndObject");
             }
             if (open_kind_ != c.kind && open != none)
-                note(16, definitions_[open].at, 0,
+                note(16, definitions_[open].at, -1,
                      "the open definition is " +
                          std::string(header_words[static_cast<std::size_t>(open_kind_)]) + " " +
                          quoted(definitions_[open].name) + ", which begins here");
@@ -399,7 +407,8 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     }
     case line_class::attribute: {
         warn_if_cut();
-        if (open_kind_ == static_cast<int>(definition_kind::instance) && looks_like_value(t.rest.text))
+        if (open_kind_ == static_cast<int>(definition_kind::instance) &&
+            looks_like_value(t.rest.text))
             findings_.push_back({true, 0, here, here, offset_of(t.rest),
                                  "the text after the attribute's name is ignored: a definition "
                                  "file gives no values, they are stored at run time"});
@@ -420,7 +429,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 for (const model_attribute& a : to.attributes)
                     names.push_back(a.name);
                 const std::string_view best = nearest(name, names);
-                note(27, to.at, 0,
+                note(27, to.at, -1,
                      "object " + quoted(to.name) + " of template " + quoted(bound.name) +
                          " has no attribute " + quoted(name) +
                          (best.empty() ? std::string() : "; did you mean " + quoted(best) + "?"));
@@ -431,7 +440,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 std::find_if(o.attributes.begin(), o.attributes.end(),
                              [&](const model_attribute& a) { return same(a.name, name); });
             first != o.attributes.end()) {
-            note(23, first->at, 0, "the first attribute " + quoted(first->name) + " is here");
+            note(23, first->at, -1, "the first attribute " + quoted(first->name) + " is here");
             note_cut_collision(23, first->cut);
             break;
         }

@@ -18,8 +18,8 @@ namespace reposit_tool {
 
 enum class definition_kind { template_, access, instance };
 
-std::string_view kind_word(definition_kind kind);     // "Template", "Access", "Instance"
-std::string_view end_word(definition_kind kind);      // "EndTemplate", ...
+std::string_view kind_word(definition_kind kind); // "Template", "Access", "Instance"
+std::string_view end_word(definition_kind kind);  // "EndTemplate", ...
 inline constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 // A line of a file: the file's index in the model and the library's line number.
@@ -30,10 +30,10 @@ struct location {
 };
 
 struct model_attribute {
-    std::string name;      // as the reader keeps it, cut to 48 characters
-    std::string type;      // the type keyword as written
+    std::string name; // as the reader keeps it, cut to 48 characters
+    std::string type; // the type keyword as written
     location at;
-    bool cut = false; // the file spells the name longer than the reader keeps it
+    bool cut = false;               // the file spells the name longer than the reader keeps it
     std::size_t counterpart = none; // in an access or instance: the template object's attribute
 };
 
@@ -63,8 +63,8 @@ struct model_definition {
 // What one line of a file is, for the editor: the definition and object it stands in and
 // the entity it names.
 struct line_role {
-    std::size_t definition = none; // the definition the line stands in, after the line
-    std::size_t object = none;     // the innermost open object after the line
+    std::size_t definition = none;      // the definition the line stands in, after the line
+    std::size_t object = none;          // the innermost open object after the line
     std::size_t names_object = none;    // the object this Object line made (in `definition`)
     std::size_t names_attribute = none; // the attribute this line made, of `object`
     bool header = false;                // the line is the definition's header
@@ -77,7 +77,7 @@ struct finding {
     int code = 0;
     location about;
     location at;
-    long offset = 0; // the byte in the piece of `at` that the finding points at
+    long offset = -1; // the byte in the piece of `at` it points at; -1: the first token
     std::string text;
 };
 

@@ -17,7 +17,8 @@ std::vector<piece> pieces_of(std::string_view text) {
         std::size_t content_end = at;
         while (characters < piece_limit && at < text.size()) {
             ++characters;
-            if (text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
+            if (text[at] == '\n' ||
+                (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
                 content_end = at;
                 at += text[at] == '\r' ? 2 : 1;
                 line_end = true;

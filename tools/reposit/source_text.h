@@ -24,7 +24,7 @@ struct piece {
 
 // A token as the reader takes it, and where the editor shows it.
 struct token {
-    std::string_view text; // cut to its limit and at a 0 byte
+    std::string_view text;   // cut to its limit and at a 0 byte
     std::size_t written = 0; // its length in the file, before the cut
     long column = 0;         // of its first character on the physical line; 0: no token
     bool empty() const { return text.empty(); }
@@ -52,7 +52,7 @@ inline place place_in(const piece& p, std::size_t offset) {
 
 // The text of a file, its pieces, and where diagnostics show it.
 struct source_file {
-    std::string path;  // as diagnostics show it
+    std::string path; // as diagnostics show it
     std::string text;
     std::vector<piece> pieces; // pieces[n - 1] is the library's line n
 
