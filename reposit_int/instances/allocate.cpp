@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_allocate: one new object, with its kind's attributes unset, under a parent of an instance.
 #include "reposit_int/reposit_int.h"
 
@@ -38,7 +39,7 @@ extern "C" {
 void rp_allocate(const char* instance_name, const char* object_name, rp_object** parent,
                  rp_object** new_object, int* status) noexcept {
     const rp::process_lock::guard serialized;
-    *status = 0;
+    *status = RP_STATUS_OK;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     const rp::checked_request request = rp::check_request(
         rp::as_name(instance_name), rp::as_name(object_name), parent_handle, allocation_messages);

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands: check, list and dump definition files through the public API.
 #include "commands.h"
 
+#include "check_report.h"
+#include "definition_model.h"
 #include "diagnostics.h"
 #include "environment.h"
 #include "listing.h"
@@ -33,8 +36,10 @@ struct file_closer {
 // What reading the files leaves for the report.
 struct reading {
     definition_outline outline;
-    bool not_opened = false;                  // some file could not be opened
-    std::optional<scratch_file> copied_input; // standard input, once "-" was given
+    definition_model model;                        // of the files the library read, in order
+    bool not_opened = false;                       // some file could not be opened
+    std::optional<scratch_file> copied_input;      // standard input, once "-" was given
+    std::string copied_name = standard_input_name; // how diagnostics show the copy
 };
 
 // The file the library is asked to read for `file`, and how diagnostics show it.
@@ -54,7 +59,7 @@ std::optional<definition_source> source_of(const std::string& file, const option
             return std::nullopt;
         }
     }
-    return definition_source{std::nullopt, r.copied_input->path(), standard_input_name};
+    return definition_source{std::nullopt, r.copied_input->path(), r.copied_name};
 }
 
 // Whether the library already handled the path: it reads each path once, whatever the
@@ -88,6 +93,7 @@ void read_files(const options& opts, reading& r) {
             continue;
         if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(path.c_str(), "r")); in)
             r.outline.follow(in.get(), source->shown);
+        r.model.follow(source->shown, read_text_file(path));
     }
 }
 
@@ -99,39 +105,32 @@ bool start_library(const scratch_file& messages) {
     return status == 0;
 }
 
-// The message file's text, with standard input shown by name rather than by its copy.
+// The message file's text, with the copied input shown by name rather than by its copy.
 std::string message_text(const scratch_file& messages, const reading& r) {
     std::string text = read_text_file(messages.path());
     if (r.copied_input) {
         const std::string& copy = r.copied_input->path();
         for (std::size_t at; (at = text.find(copy)) != std::string::npos;)
-            text.replace(at, copy.size(), standard_input_name);
+            text.replace(at, copy.size(), r.copied_name);
     }
     return text;
 }
 
 diagnostic still_open_warning(const definition_header& open) {
-    return {severity::warning,
-            open.path,
-            open.line,
-            open.kind + " \"" + open.name + "\" is still open at the end of input",
-            {}};
+    diagnostic d;
+    d.level = severity::warning;
+    d.path = open.path;
+    d.line = open.line;
+    d.text = open.kind + " \"" + open.name + "\" is still open at the end of input";
+    return d;
 }
 
 // Prints the diagnostics in the chosen format; the exit code they call for.
 int report(const std::string& messages, const reading& r, const options& opts, std::ostream& out) {
-    std::vector<diagnostic> diagnostics = parse_messages(messages);
     const definition_header* open = r.outline.still_open();
-    if (open)
-        diagnostics.push_back(still_open_warning(*open));
-    if (opts.format == diagnostic_format::gnu) {
-        for (const diagnostic& d : diagnostics)
-            out << gnu_line(d);
-    } else {
-        out << messages;
-        if (open)
-            out << warning_block(diagnostics.back());
-    }
+    const std::vector<diagnostic> diagnostics = check_diagnostics(
+        messages, r.model, open ? std::optional(still_open_warning(*open)) : std::nullopt);
+    print_diagnostics(out, messages, diagnostics, opts.format);
     int result = r.not_opened ? failed : clean;
     for (const diagnostic& d : diagnostics)
         if (d.level == severity::error || opts.strict)
@@ -175,6 +174,26 @@ bool print_all(const std::string& text) {
 }
 
 } // namespace
+
+std::optional<std::string> dump_of_definitions(std::string_view bytes, const std::string& shown,
+                                               int& result) {
+    reading r;
+    r.copied_name = shown;
+    r.copied_input.emplace("input");
+    if (!write_bytes(r.copied_input->path(), bytes)) {
+        std::cerr << "reposit: cannot copy '" << shown << "' to the temporary directory\n";
+        result = failed;
+        return std::nullopt;
+    }
+    options opts;
+    opts.files = {"-"};
+    const scratch_file dump("dump");
+    const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
+    result = d.result;
+    if (!d.written)
+        return std::nullopt;
+    return read_text_file(dump.path());
+}
 
 int run_check(const options& opts) {
     const scratch_file messages("messages");
