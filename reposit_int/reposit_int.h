@@ -88,6 +88,15 @@ enum {
     RP_TRANSFER_DIFFERENT_TEMPLATES = 3
 };
 
+/* the look-inside entry points, rp_definitions to rp_attributedata */
+enum {
+    RP_INSPECT_NO_SUCH_KIND = 1,
+    RP_INSPECT_NO_SUCH_DEFINITION = 2,
+    RP_INSPECT_BAD_OBJECT = 3,
+    RP_INSPECT_NO_SUCH_ATTRIBUTE = 4,
+    RP_INSPECT_ARRAY_FULL = 6
+};
+
 /* The name of a status as above ("RP_READ_NOT_OPENED") and a short text saying what it
  * means ("the definition file could not be opened"), for the entry point named in either
  * family ("rp_read" or "RPREAD", letter case aside). Null for an entry point without a
@@ -211,10 +220,10 @@ RP_API void rp_getsize(const char* instance_name, const char* access_name, int* 
  * every name with a length entry gets its full length; the characters are stored while they
  * fit whole, so what is stored is a prefix. A negative capacity is taken as 0, and arrays of
  * capacity 0 may be null: a call with no room tells the sizes.
- * status of all six: 0 done; 1 kind not one of RP_TEMPLATE, RP_ACCESS, RP_INSTANCE; 2 no
- *         definition of that kind and name; 3 the handle is not a live object of it; 4 no
- *         attribute at that position; 6 an array was too small: what fits is stored and every
- *         count and length is the full figure. */
+ * status of all six (RP_INSPECT_...): 0 done; 1 kind not one of RP_TEMPLATE, RP_ACCESS,
+ *         RP_INSTANCE; 2 no definition of that kind and name; 3 the handle is not a live
+ *         object of it; 4 no attribute at that position; 6 an array was too small: what fits
+ *         is stored and every count and length is the full figure. */
 enum { RP_TEMPLATE = 1, RP_ACCESS = 2, RP_INSTANCE = 3 };
 
 /* The names of every definition of the kind, in the order they were made: *n_definitions of

@@ -3,6 +3,7 @@
 // buffers, for callers that show or check what the repository holds. Nothing is changed.
 #include "reposit_int/reposit_int.h"
 
+#include "core/attribute_types.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -16,12 +17,12 @@ namespace {
 
 // The statuses of the look-inside entry points.
 enum class inspect_status : int {
-    ok = 0,
-    no_such_kind = 1,
-    no_such_definition = 2,
-    bad_object = 3,
-    no_such_attribute = 4,
-    arrays_too_small = 6,
+    ok = RP_STATUS_OK,
+    no_such_kind = RP_INSPECT_NO_SUCH_KIND,
+    no_such_definition = RP_INSPECT_NO_SUCH_DEFINITION,
+    bad_object = RP_INSPECT_BAD_OBJECT,
+    no_such_attribute = RP_INSPECT_NO_SUCH_ATTRIBUTE,
+    arrays_too_small = RP_INSPECT_ARRAY_FULL,
 };
 
 void report(int* status, inspect_status code) noexcept {
@@ -150,18 +151,18 @@ const rp_attribute* attribute_at(const rp_object& object, int position) noexcept
 // How many elements a String, Intarray or Realarray buffer holds; 0 for every other type and
 // for a buffer that holds nothing.
 int buffer_elements(const rp_attribute& attribute) noexcept {
-    const bool buffered = attribute.type == static_cast<int>(rp::attr_type::string) ||
-                          attribute.type == static_cast<int>(rp::attr_type::intarray) ||
-                          attribute.type == static_cast<int>(rp::attr_type::realarray);
-    if (!buffered || !attribute.data || !(attribute.value > 0))
+    const rp::attribute_type* const type = rp::type_of(attribute.type);
+    if (!type || !type->owns_buffer() || !attribute.data || !(attribute.value > 0))
         return 0;
     return static_cast<int>(attribute.value);
 }
 
-template <class T> void copy_elements(const void* data, int count, std::span<T> into) noexcept {
+// Copies as many elements as fit; false when some did not.
+template <class T> bool copy_elements(const void* data, int count, std::span<T> into) noexcept {
     const auto n = std::min(static_cast<std::size_t>(count), into.size());
     if (n > 0)
         std::memcpy(into.data(), data, n * sizeof(T));
+    return n == static_cast<std::size_t>(count);
 }
 
 } // namespace
@@ -277,24 +278,21 @@ void rp_attributedata(int kind, const char* definition_name, rp_object* object, 
     }
     const int count = buffer_elements(*attribute);
     *n_elements = count;
-    std::size_t room = 0;
-    switch (static_cast<rp::attr_type>(attribute->type)) {
-    case rp::attr_type::string:
-        copy_elements(attribute->data, count, caller_array(chars, n_chars));
-        room = caller_array(chars, n_chars).size();
+    if (count == 0)
+        return;
+    bool whole = false;
+    switch (rp::type_of(attribute->type)->travels_in) {
+    case rp::value_array::ints:
+        whole = copy_elements(attribute->data, count, caller_array(ints, n_ints));
         break;
-    case rp::attr_type::intarray:
-        copy_elements(attribute->data, count, caller_array(ints, n_ints));
-        room = caller_array(ints, n_ints).size();
+    case rp::value_array::reals:
+        whole = copy_elements(attribute->data, count, caller_array(reals, n_reals));
         break;
-    case rp::attr_type::realarray:
-        copy_elements(attribute->data, count, caller_array(reals, n_reals));
-        room = caller_array(reals, n_reals).size();
-        break;
-    default:
+    case rp::value_array::chars:
+        whole = copy_elements(attribute->data, count, caller_array(chars, n_chars));
         break;
     }
-    if (static_cast<std::size_t>(count) > room)
+    if (!whole)
         report(status, inspect_status::arrays_too_small);
 }
 

@@ -283,8 +283,11 @@ TEST_F(Inspection, RefusesWhatItCannotVouchFor) {
     rp_children(RP_INSTANCE, "South", south, 2, found, &n, &status);
     EXPECT_EQ(status, 2);
     const names none = definitions(7);
-    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.status, RP_INSPECT_NO_SUCH_KIND);
     EXPECT_EQ(none.count, 0);
+    EXPECT_STREQ(rp_status_name("rp_children", 6), "RP_INSPECT_ARRAY_FULL");
+    EXPECT_STREQ(rp_status_name("rp_attributedata", 4), "RP_INSPECT_NO_SUCH_ATTRIBUTE");
+    EXPECT_EQ(rp_status_name("rp_definitions", 2), nullptr);
 }
 
 } // namespace
