@@ -1,4 +1,5 @@
 // The dump reader and the JSON form: what they read, and the line of what they cannot.
+#include "dump_memory.h"
 #include "dump_reader.h"
 #include "dump_writer.h"
 #include "json_reader.h"
@@ -252,6 +253,28 @@ TEST(JsonForm, KeepsUtf8AsTextButEscapesTheSeparatorsOfJavaScript) {
 namespace {
 
 using namespace reposit_tool;
+
+// The objects' figures, by the rules of docs/dump.md, add up to each definition's memory line
+// (less its header), for the library's own dumps with names and values of every kind.
+TEST(ObjectMemory, SubtreesAddUpToEachDefinitionsFigure) {
+    for (const char* file : {"examples/engine_example.dump", "tool/fixtures/hostile.dump"}) {
+        dump_model model;
+        ASSERT_FALSE(read_dump(rp_test::read_file(rp_test::data_path(file)), model)) << file;
+        const object_memory memory(model);
+        for (const dump_definition& d : model.definitions) {
+            const std::int64_t header = std::int64_t(d.name.size()) +
+                                        (d.kind == definition_kind::template_definition ? 37 : 45);
+            const std::int64_t root =
+                d.object_count == 0 ? 0
+                                    : memory.subtree(model.objects[d.first_object], d.first_object);
+            EXPECT_EQ(header + root, d.memory) << file << ": " << d.name;
+            std::int64_t own = 0;
+            for (std::uint32_t i = d.first_object; i < d.first_object + d.object_count; ++i)
+                own += memory.own(i);
+            EXPECT_EQ(own, root) << file << ": " << d.name;
+        }
+    }
+}
 
 // A chain deeper than any recursion could go, whose root holds the largest doubles (printed
 // beyond the double range, as 1.7977e+308) and a String of those digits, which is text.
