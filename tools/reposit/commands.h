@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands: check, list and dump definition files through the public API.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process environment and scratch files the reposit tool needs around the library.
 #pragma once
 
