@@ -70,9 +70,9 @@ std::int32_t ordinal(indexes& x, const rp_object* kind) noexcept {
 // Asks `query` about the kind runs of instance object `parent` with `kind`'s ordinal, when the
 // runs describe its children: its tree was grown by kind placement only, and `kind`'s
 // template has unique names. A parent without children needs no runs: the answer is null.
-template <class Query>
-std::optional<rp_object*> with_runs(const rp_object* parent, const rp_object* kind,
-                                    Query&& query) noexcept {
+template <class Answer, class Query>
+std::optional<Answer> with_runs(const rp_object* parent, const rp_object* kind, Answer childless,
+                                Query&& query) noexcept {
     indexes* const x = for_lookup();
     if (!x)
         return std::nullopt;
@@ -84,14 +84,14 @@ std::optional<rp_object*> with_runs(const rp_object* parent, const rp_object* ki
                                          : decline_reason::moved_ordinals);
         return std::nullopt;
     }
-    std::optional<rp_object*> answer;
+    std::optional<Answer> answer;
     if (unique_names(*x, kind)) {
         const std::int32_t kind_ordinal = ordinal(*x, kind);
         const parent_entry* const info = x->parents.find(parent);
         if (kind_ordinal < 0)
             answer = std::nullopt;
         else if (!parent->first_child)
-            answer = nullptr;
+            answer = childless;
         else if (info && info->runs && info->runs->size() > 0)
             answer = query(*info->runs, kind_ordinal);
     }
@@ -426,7 +426,8 @@ std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
                                                const rp_object* kind) noexcept {
     if (!kind || kind->parent != template_parent)
         return std::nullopt;
-    return with_runs(parent, kind, [](const run_list& runs, std::int32_t kind_ordinal) {
+    return with_runs<rp_object*>(parent, kind, nullptr, [](const run_list& runs,
+                                                           std::int32_t kind_ordinal) {
         // Behind the run of the kind, or behind the run of the nearest kind before it.
         const kind_run* const run = run_from(runs, kind_ordinal);
         if (run != runs.end() && run->ordinal == kind_ordinal)
@@ -435,11 +436,31 @@ std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
     });
 }
 
+std::optional<child_run> run_of_kind(const rp_object* parent, const rp_object* kind) noexcept {
+    return with_runs(parent, kind, child_run{nullptr, nullptr},
+                     [](const run_list& runs, std::int32_t kind_ordinal) {
+                         const kind_run* const run = run_from(runs, kind_ordinal);
+                         return run != runs.end() && run->ordinal == kind_ordinal
+                                    ? child_run{run->first, run->last}
+                                    : child_run{nullptr, nullptr};
+                     });
+}
+
 std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept {
-    return with_runs(parent, kind, [](const run_list& runs, std::int32_t kind_ordinal) {
-        const kind_run* const run = run_from(runs, kind_ordinal);
-        return run != runs.end() && run->ordinal == kind_ordinal ? run->first : nullptr;
-    });
+    const std::optional<child_run> run = run_of_kind(parent, kind);
+    return run ? std::optional<rp_object*>(run->first) : std::nullopt;
+}
+
+// The children of one name are those of the one template object of that name under the
+// parent's kind.
+std::optional<child_run> run_named(const rp_object* parent, const rp_object* template_root,
+                                   std::string_view name) noexcept {
+    if (!template_root)
+        return std::nullopt;
+    const std::optional<rp_object*> kind = find_object_from(template_root, name);
+    if (!kind || !*kind || !(*kind)->parent || !same_name((*kind)->parent->name, parent->name))
+        return std::nullopt;
+    return run_of_kind(parent, *kind);
 }
 
 std::optional<std::span<rp_object* const>>

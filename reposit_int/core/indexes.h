@@ -93,6 +93,20 @@ std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
 // children of that kind follow it as one run.
 std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
 
+// The first and last child of one kind, both null when there is none.
+struct child_run {
+    rp_object* first;
+    rp_object* last;
+};
+
+// The run of `parent`'s children of template object `kind`.
+std::optional<child_run> run_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
+
+// The run of `parent`'s children named `name`: those of the template object of that name in
+// the tree under `template_root`, when it is a child of the parent's kind.
+std::optional<child_run> run_named(const rp_object* parent, const rp_object* template_root,
+                                   std::string_view name) noexcept;
+
 // The objects of the tree under `root` that carry the name string `name`, when every object
 // of that tree is bound and `template_root`'s tree has unique names, so that equal text means
 // the same string. In no particular order; valid until the next change to the repository.
