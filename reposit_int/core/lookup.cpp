@@ -114,7 +114,9 @@ rp_object* next_child_named(const rp_object* parent, const rp_object* previous, 
     if (!previous || has_name(previous, name))
         if (const std::optional<index::child_run> run =
                 index::run_named(parent, template_root, as_name(name)))
-            return !previous ? run->first : previous == run->last ? nullptr : previous->next_sibling;
+            return !previous               ? run->first
+                   : previous == run->last ? nullptr
+                                           : previous->next_sibling;
     for (rp_object* child = previous ? previous->next_sibling : parent->first_child; child;
          child = child->next_sibling)
         if (has_name(child, name))

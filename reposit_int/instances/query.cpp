@@ -47,7 +47,8 @@ void rp_query(const char* instance_name, const char* object_name, rp_object** pa
         rp::as_name(instance_name), rp::as_name(object_name), parent_handle, query_messages);
     if (request.status != rp::check_status::ok) {
         *status = static_cast<int>(request.status);
-    } else if (collect(request.parent, request.kind, capacity, objects, *n_objects) == collected::array_full) {
+    } else if (collect(request.parent, request.kind, capacity, objects, *n_objects) ==
+               collected::array_full) {
         rp::rp_message(rp::message::query_array_too_small, rp::as_name(object_name));
         *status = RP_QUERY_ARRAY_FULL;
     }
