@@ -34,6 +34,7 @@ const char* const usage_text =
     "  --strict         exit 1 when warnings alone were reported\n"
     "  -t, -a, -i       dump: templates, accesses, instances\n"
     "  -o OUT           dump: the file to write\n"
+    "  --memory         json: each object's memory and its subtree's, in bytes\n"
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
