@@ -15,8 +15,8 @@ constexpr std::array<std::string_view, 3> end_words{"EndTemplate", "EndAccess", 
 constexpr std::array<std::string_view, 6> type_words{"Integer", "Enum",     "Real",
                                                      "String",  "Intarray", "Realarray"};
 constexpr std::array<std::string_view, 14> all_keywords{
-    "Template", "Access",   "Instance",    "Object",    "EndObject",   "Integer",    "Enum",
-    "Real",     "String",   "Intarray",    "Realarray", "EndTemplate", "EndAccess", "EndInstance"};
+    "Template", "Access", "Instance", "Object",    "EndObject",   "Integer",   "Enum",
+    "Real",     "String", "Intarray", "Realarray", "EndTemplate", "EndAccess", "EndInstance"};
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 struct classified {

@@ -130,7 +130,8 @@ std::optional<std::string> hover_at(const definition_model& model, std::size_t f
         return text;
     }
     if (at.role->names_attribute != none) {
-        const model_attribute& a = def.objects[at.role->object].attributes[at.role->names_attribute];
+        const model_attribute& a =
+            def.objects[at.role->object].attributes[at.role->names_attribute];
         const model_attribute* declared = template_attribute(side, a, def);
         if (!declared || !side.object)
             return std::nullopt;
@@ -148,8 +149,8 @@ std::optional<std::string> hover_at(const definition_model& model, std::size_t f
     return std::nullopt;
 }
 
-std::optional<file_span> definition_at(const definition_model& model, std::size_t file,
-                                       long line, long column) {
+std::optional<file_span> definition_at(const definition_model& model, std::size_t file, long line,
+                                       long column) {
     const line_at at = find_line(model, file, line, column);
     if (!at.role || at.role->definition == none)
         return std::nullopt;
@@ -163,11 +164,13 @@ std::optional<file_span> definition_at(const definition_model& model, std::size_
     if (at.role->header) {
         target = side.definition->at;
     } else if (at.role->names_attribute != none) {
-        const model_attribute& a = def.objects[at.role->object].attributes[at.role->names_attribute];
+        const model_attribute& a =
+            def.objects[at.role->object].attributes[at.role->names_attribute];
         if (const model_attribute* declared = template_attribute(side, a, def))
             target = declared->at;
     } else if (at.role->names_object != none) {
-        if (const template_side named = template_of(model, def, at.role->names_object); named.object)
+        if (const template_side named = template_of(model, def, at.role->names_object);
+            named.object)
             target = named.object->at;
     }
     if (!target.known())
@@ -226,8 +229,8 @@ std::vector<completion> completions_at(const definition_model& model, std::size_
             found.push_back({"Object " + std::string(o), "Object " + std::string(o), where,
                              completion_kind::object});
         for (const model_attribute* a : attributes)
-            found.push_back(
-                {a->name, a->type + " " + a->name, a->type + ", " + where, completion_kind::attribute});
+            found.push_back({a->name, a->type + " " + a->name, a->type + ", " + where,
+                             completion_kind::attribute});
         return found;
     }
     const line_class c = class_of(tokens.class_token.text);
@@ -271,8 +274,12 @@ std::vector<symbol> symbols_of(const definition_model& model, std::size_t file) 
             s.range = whole_span(model, o.at, o.end);
             s.range.end_line = std::max(s.range.end_line, s.selection.end_line);
             for (const model_attribute& a : o.attributes)
-                s.children.push_back({a.name, a.type, symbol_kind::attribute, name_span(model, a.at),
-                                      name_span(model, a.at), {}});
+                s.children.push_back({a.name,
+                                      a.type,
+                                      symbol_kind::attribute,
+                                      name_span(model, a.at),
+                                      name_span(model, a.at),
+                                      {}});
         }
         const auto in_place = [&](std::size_t i) {
             std::reverse(objects[i].children.begin() +

@@ -27,8 +27,8 @@ std::optional<std::string> hover_at(const definition_model& model, std::size_t f
 
 // The template's line for an access's or instance's object or attribute, and the template of
 // an access's or instance's header.
-std::optional<file_span> definition_at(const definition_model& model, std::size_t file,
-                                       long line, long column);
+std::optional<file_span> definition_at(const definition_model& model, std::size_t file, long line,
+                                       long column);
 
 enum class completion_kind { keyword, object, attribute };
 

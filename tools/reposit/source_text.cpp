@@ -72,7 +72,8 @@ place source_file::start_of(long number) const {
 
 std::vector<std::size_t> line_starts_of(std::string_view text) {
     std::vector<std::size_t> starts{0};
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1))
         starts.push_back(at + 1);
     return starts;
 }
@@ -90,11 +91,10 @@ std::string_view source_file::physical_line(long line) const {
 
 std::size_t source_file::piece_at(long line, long column) const {
     // The last piece that starts at or before the place.
-    const auto after = std::upper_bound(pieces.begin(), pieces.end(), place{line, column + 1},
-                                        [](const place& at, const piece& p) {
-                                            return at.line < p.line ||
-                                                   (at.line == p.line && at.column < p.column);
-                                        });
+    const auto after = std::upper_bound(
+        pieces.begin(), pieces.end(), place{line, column + 1}, [](const place& at, const piece& p) {
+            return at.line < p.line || (at.line == p.line && at.column < p.column);
+        });
     if (after == pieces.begin() || (after - 1)->line != line)
         return static_cast<std::size_t>(-1);
     return static_cast<std::size_t>(after - pieces.begin() - 1);

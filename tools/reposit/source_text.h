@@ -57,7 +57,7 @@ inline place place_in(const piece& p, std::size_t offset) {
 struct source_file {
     std::string path; // as diagnostics show it
     std::string text;
-    std::vector<piece> pieces; // pieces[n - 1] is the library's line n
+    std::vector<piece> pieces;            // pieces[n - 1] is the library's line n
     std::vector<std::size_t> line_starts; // the offset of each physical line
 
     source_file(std::string shown_path, std::string contents)
