@@ -2,11 +2,9 @@
 #include "environment.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <random>
 
 namespace reposit_tool {
@@ -34,34 +32,41 @@ std::string definition_path(const std::optional<std::string>& directory, const s
     return path.empty() ? file : path + separator + file;
 }
 
+namespace {
+
+#ifdef _WIN32
+constexpr const char* scratch_variable = "TMP";
+#else
+constexpr const char* scratch_variable = "TMPDIR";
+#endif
+
+std::filesystem::path scratch_folder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (!error)
+        return folder;
+    const char* const named = std::getenv(scratch_variable);
+    return named && *named ? std::filesystem::path(named) : std::filesystem::path(".");
+}
+
+} // namespace
+
+std::string scratch_folder_shown() {
+    return "'" + scratch_folder().string() + "' (" + scratch_variable + ")";
+}
+
 scratch_file::scratch_file(const char* purpose) {
     std::random_device entropy;
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
-    std::error_code error;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(error);
-    if (error)
-        dir = ".";
-    path_ = (dir / ("reposit-" + std::string(purpose) + "-" + std::to_string(random()) + ".txt"))
+    path_ = (scratch_folder() /
+             ("reposit-" + std::string(purpose) + "-" + std::to_string(random()) + ".txt"))
                 .string();
 }
 
+// Allocates nothing, since it also runs while an allocation failure unwinds.
 scratch_file::~scratch_file() {
-    std::error_code error;
-    std::filesystem::remove(path_, error);
-}
-
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool copy_standard_input(const std::string& path) {
-    std::ofstream out(path);
-    // Inserting an empty stream fails the output stream, so empty input is not copied.
-    if (out && std::cin.peek() != std::char_traits<char>::eof())
-        out << std::cin.rdbuf();
-    return static_cast<bool>(out.flush());
+    std::remove(path_.c_str());
 }
 
 } // namespace reposit_tool
