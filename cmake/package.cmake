@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The release: documentation and examples in share/, on Windows stripped binaries with their
 # debug information in separate files, and a ZIP archive of the installed tree (the target
 # `package`; reposit_int-<version>-win64.zip from the windows preset).
@@ -8,9 +9,10 @@ endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 endif()
-# The examples as a caller reads them; their CMakeLists.txt belongs to this project's build.
+# The examples as a caller reads them, with the consumer project's CMakeLists.txt; the one on
+# top belongs to this project's build.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  PATTERN CMakeLists.txt EXCLUDE)
+  REGEX "/examples/CMakeLists\\.txt$" EXCLUDE)
 
 if(WIN32)
   foreach(target reposit_int reposit)
@@ -32,5 +34,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "In-memory repository of hierarchical typed data")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

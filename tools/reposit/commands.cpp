@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands: check, list and dump definition files through the public API.
 #include "commands.h"
 
+#include "check_report.h"
+#include "definition_model.h"
 #include "diagnostics.h"
 #include "environment.h"
 #include "input_once.h"
@@ -25,13 +28,13 @@ constexpr const char* standard_input_name = "<stdin>";
 
 enum exit_code : int { clean = 0, reported = 1, failed = 2 };
 
-int worse(int a, int b) {
-    return a > b ? a : b;
-}
-
 struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+void complain(const std::string& text) {
+    std::cerr << "reposit: " << text << "\n";
+}
 
 // The library, started with a scratch message file and closed on every way out of a command,
 // an exception included, before that file is removed.
@@ -52,174 +55,148 @@ class library_session {
     bool started_ = false;
 };
 
-// The diagnostics of the message file, printed as each call of the library leaves them:
-// memory holds one line and one message, however many the files give.
-class message_report {
+// One definition file to read: its bytes, read once by the tool, and how diagnostics show it.
+struct definition_input {
+    std::string path;                 // the path the library would form; "-": standard input
+    std::string shown;                // as diagnostics name it
+    std::optional<std::string> bytes; // none: the tool could not read it
+};
+
+// A command's reading of definition files: the library in this process, the report printed
+// as each call leaves its messages, and the outline and model of what the library read.
+class definition_reading {
   public:
-    message_report(const scratch_file& messages, const options& opts, std::ostream& out)
-        : in_(messages.path()), opts_(opts), out_(out) {}
+    definition_reading(const options& opts, std::ostream& out)
+        : library_(messages_), report_(out, opts) {}
 
-    bool readable() const { return in_.is_open(); }
+    // Whether the library started and its message file can be read back; false after saying
+    // why.
+    bool ready() {
+        if (!library_.started()) {
+            complain("cannot write the message file in the scratch folder " +
+                     scratch_folder_shown());
+            return false;
+        }
+        in_.open(messages_.path());
+        if (!in_) {
+            complain("cannot read back the message file in the scratch folder " +
+                     scratch_folder_shown());
+            return false;
+        }
+        return true;
+    }
 
-    // Prints what the last call wrote, showing the file `read` by the name `shown`; false when
-    // the messages did not all reach the file: the last one is cut short, or none came though
-    // the call's status says it wrote some.
-    bool print_new(bool expected, const std::string& read = {}, const std::string& shown = {}) {
-        const long long begun_before = begun_;
+    // Reads every file in order, each path once as the library would: the path it forms,
+    // compared without regard to the case of A to Z; standard input once.
+    void read_files(const options& opts) {
+        std::unordered_set<std::string> handled;
+        for (const std::string& file : opts.files) {
+            const bool standard_input = file == "-";
+            std::string path = standard_input ? file : definition_path(opts.directory, file);
+            if (!handled.insert(folded_name(path)).second)
+                continue;
+            std::string shown = standard_input ? standard_input_name : path;
+            std::optional<std::string> bytes = read_input(path);
+            read({std::move(path), std::move(shown), std::move(bytes)});
+        }
+    }
+
+    // The library reads a scratch copy of the bytes, the outline and the model follow them.
+    // A file the tool could not read is left to the library, which reports it as it reports
+    // any file.
+    void read(definition_input input) {
+        if (!input.bytes && input.path == "-") {
+            complain("cannot read standard input");
+            failed_ = true;
+            return;
+        }
+        const scratch_file copy("input");
+        if (input.bytes && !write_bytes(copy.path(), *input.bytes)) {
+            complain("cannot copy '" + input.shown + "' to the scratch folder " +
+                     scratch_folder_shown());
+            failed_ = true;
+            return;
+        }
+        const std::string& read = input.bytes ? copy.path() : input.path;
+        set_variable(directory_variable, nullptr);
+        int status = 0;
+        rp_read(directory_variable, read.c_str(), &status);
+        if (input.bytes && status != 1) {
+            if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(read.c_str(), "r")); in)
+                outline_.follow(in.get(), input.shown);
+            model_.follow(input.shown, std::move(*input.bytes));
+        }
+        print_new(status == 1 || status == 2, read, input.shown);
+        if (status == RP_STATUS_NO_MEMORY)
+            complain("out of memory: '" + input.shown +
+                     "' was read only up to the line that did not fit");
+        failed_ = failed_ || status == 1 || status == RP_STATUS_NO_MEMORY;
+    }
+
+    // Prints what the last call wrote to the message file, showing the file `read` by the
+    // name `shown`. Says so when the messages did not all reach the file: the last one is cut
+    // short, or none came though the call's status says it wrote some.
+    void print_new(bool expected, const std::string& read = {}, const std::string& shown = {}) {
+        const long long begun_before = report_.messages_begun();
         for (std::string piece;;) {
             std::getline(in_, piece);
             const bool line_ended = !in_.eof();
             pending_ += piece;
             if (!line_ended || in_.bad())
                 break;
-            take(pending_, read, shown);
-            pending_.clear();
+            take(read, shown);
         }
         in_.clear();
-        const bool complete = pending_.empty() && !parser_.in_message();
+        const bool complete = pending_.empty() && !report_.in_message();
         if (!complete) {
-            take(std::exchange(pending_, {}), read, shown);
-            end_message(parser_.finish());
+            take(read, shown);
+            report_.end_of_text(model_);
         }
-        return complete && (!expected || begun_ > begun_before);
+        if (complete && (!expected || report_.messages_begun() > begun_before))
+            return;
+        complain("cannot write the message file in the scratch folder " + scratch_folder_shown() +
+                 ": messages are lost");
+        failed_ = true;
     }
 
-    // A warning of the tool's own, after the library's messages.
-    void print_own(const diagnostic& d) {
-        out_ << (opts_.format == diagnostic_format::gnu ? gnu_line(d) : warning_block(d));
-        count(d);
-    }
+    definition_outline take_outline() { return std::move(outline_); }
 
-    int result() const { return result_; }
+    // The exit code of the reading and its report, once the report is finished.
+    int finish() {
+        const definition_header* open = outline_.still_open();
+        report_.finish(model_, open ? std::optional(still_open_warning(*open)) : std::nullopt);
+        return failed_ ? failed : report_.result();
+    }
 
   private:
-    void take(std::string line, const std::string& read, const std::string& shown) {
+    static diagnostic still_open_warning(const definition_header& open) {
+        diagnostic d;
+        d.level = severity::warning;
+        d.path = open.path;
+        d.line = open.line;
+        d.text = open.kind + " \"" + open.name + "\" is still open at the end of input";
+        return d;
+    }
+
+    // Hands the pending line to the report, with the copy named as its input.
+    void take(const std::string& read, const std::string& shown) {
         if (!read.empty() && read != shown)
-            for (std::size_t at = 0; (at = line.find(read, at)) != std::string::npos;
+            for (std::size_t at = 0; (at = pending_.find(read, at)) != std::string::npos;
                  at += shown.size())
-                line.replace(at, read.size(), shown);
-        const bool was_open = parser_.in_message();
-        std::optional<diagnostic> ended = parser_.take(line);
-        if (parser_.in_message() && (!was_open || ended))
-            ++begun_;
-        if (opts_.format == diagnostic_format::messages)
-            out_ << line << '\n';
-        end_message(std::move(ended));
+                pending_.replace(at, read.size(), shown);
+        report_.take(pending_, model_);
+        pending_.clear();
     }
 
-    void end_message(std::optional<diagnostic> d) {
-        if (!d)
-            return;
-        if (opts_.format == diagnostic_format::gnu)
-            out_ << gnu_line(*d);
-        count(*d);
-    }
-
-    void count(const diagnostic& d) {
-        if (d.level == severity::error || opts_.strict)
-            result_ = worse(result_, reported);
-    }
-
-    std::ifstream in_;
-    const options& opts_;
-    std::ostream& out_;
+    const scratch_file messages_{"messages"};
+    const library_session library_;
+    std::ifstream in_;    // the message file, read as the library writes it
     std::string pending_; // a line read without its line end yet
-    message_parser parser_;
-    long long begun_ = 0; // messages begun so far
-    int result_ = clean;
+    check_report report_;
+    definition_outline outline_;
+    definition_model model_; // of the files the library read, in order
+    bool failed_ = false;    // a file not read in full, or messages lost
 };
-
-// What reading the files leaves for the commands.
-struct reading {
-    definition_outline outline;
-    bool failed = false; // some file was not read in full, or its messages were lost
-};
-
-void complain(const std::string& text) {
-    std::cerr << "reposit: " << text << "\n";
-}
-
-// Reads one input: copied once to a scratch file, which the library and then the outline read.
-// An input the tool cannot open or read is left to the library, which reports it as it
-// reports any file.
-void read_input_file(const std::string& path, const std::string& shown, message_report& report,
-                     reading& r) {
-    const scratch_file copy("input");
-    const input_copy copied = copy_input(path, copy.path());
-    if (copied == input_copy::not_written) {
-        complain("cannot copy '" + shown + "' to the scratch folder " + scratch_folder_shown());
-        r.failed = true;
-        return;
-    }
-    if (copied != input_copy::copied && path == "-") {
-        complain("cannot read standard input");
-        r.failed = true;
-        return;
-    }
-    const std::string& read = copied == input_copy::copied ? copy.path() : path;
-    int status = 0;
-    rp_read(directory_variable, read.c_str(), &status);
-    if (!report.print_new(status == 1 || status == 2, read, shown)) {
-        complain("cannot write the message file in the scratch folder " + scratch_folder_shown() +
-                 ": messages of '" + shown + "' are lost");
-        r.failed = true;
-    }
-    if (status == RP_STATUS_NO_MEMORY) {
-        complain("out of memory: '" + shown + "' was read only up to the line that did not fit");
-        r.failed = true;
-    }
-    if (status == 1)
-        r.failed = true;
-    if (status == 1 || read != copy.path())
-        return;
-    if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(read.c_str(), "r")); in)
-        r.outline.follow(in.get(), shown);
-}
-
-// Reads every file in order, each path once as the library would: the path it forms, compared
-// without regard to the case of A to Z; standard input once.
-void read_files(const options& opts, message_report& report, reading& r) {
-    set_variable(directory_variable, nullptr);
-    std::unordered_set<std::string> handled;
-    for (const std::string& file : opts.files) {
-        const bool from_standard_input = file == "-";
-        const std::string path = from_standard_input ? file : definition_path(opts.directory, file);
-        if (handled.insert(folded_name(path)).second)
-            read_input_file(path, from_standard_input ? standard_input_name : path, report, r);
-    }
-}
-
-diagnostic still_open_warning(const definition_header& open) {
-    return {severity::warning,
-            open.path,
-            open.line,
-            open.kind + " \"" + open.name + "\" is still open at the end of input",
-            {}};
-}
-
-// Starts the library and reads the files, printing the diagnostics on `out`; `then` runs
-// with the library still holding what was read, and says whether it succeeded. The exit
-// code of the diagnostics and of the reading.
-template <class Then>
-int read_and_report(const options& opts, reading& r, std::ostream& out, Then then) {
-    const scratch_file messages("messages");
-    const library_session library(messages);
-    if (!library.started()) {
-        complain("cannot write the message file in the scratch folder " + scratch_folder_shown());
-        return failed;
-    }
-    message_report report(messages, opts, out);
-    if (!report.readable()) {
-        complain("cannot read back the message file in the scratch folder " +
-                 scratch_folder_shown());
-        return failed;
-    }
-    read_files(opts, report, r);
-    const bool done = then(report);
-    if (const definition_header* open = r.outline.still_open())
-        report.print_own(still_open_warning(*open));
-    return r.failed || !done ? failed : report.result();
-}
 
 struct dump_selection {
     bool templates, accesses, instances;
@@ -231,61 +208,89 @@ struct dumped {
     bool written;
 };
 
-// Reads the files and dumps the selected kinds to `dump_path`, printing the diagnostics on
-// standard error; `is_scratch` says the dump goes to a scratch file of the tool.
+// Reads the files with `read_them`, dumps the selected kinds to `dump_path` and prints the
+// diagnostics on standard error; `is_scratch` says the dump goes to a scratch file of the
+// tool. `outline` is left with the outline of what was read.
+template <class Read>
 dumped read_and_dump(const options& opts, const std::string& dump_path, bool is_scratch,
-                     dump_selection kinds, reading& r) {
-    bool written = false;
-    const int result = read_and_report(opts, r, std::cerr, [&](message_report& report) {
-        int status = 0;
-        rp_dump(dump_path.c_str(), kinds.templates, kinds.accesses, kinds.instances, &status);
-        report.print_new(status != 0);
-        if (status != 0 && is_scratch)
-            complain("cannot write the dump in the scratch folder " + scratch_folder_shown());
-        written = status == 0;
-        return written;
-    });
-    return {result, written};
+                     dump_selection kinds, Read read_them, definition_outline* outline = nullptr) {
+    definition_reading reading(opts, std::cerr);
+    if (!reading.ready())
+        return {failed, false};
+    read_them(reading);
+    int status = 0;
+    rp_dump(dump_path.c_str(), kinds.templates, kinds.accesses, kinds.instances, &status);
+    reading.print_new(status != 0);
+    if (status != 0 && is_scratch)
+        complain("cannot write the dump in the scratch folder " + scratch_folder_shown());
+    const int result = reading.finish();
+    if (outline)
+        *outline = reading.take_outline();
+    return {status == 0 ? result : failed, status == 0};
 }
 
-// Prints the dump the library wrote to a scratch file, with `shape` applied; false after
-// saying why when it cannot be read back.
-template <class Shape> bool print_dump(const scratch_file& dump, Shape shape) {
-    const std::optional<std::string> text = read_input(dump.path(), input_mode::text);
-    if (!text) {
+// The dump the library wrote to a scratch file, or nothing after saying why.
+std::optional<std::string> read_back(const scratch_file& dump) {
+    std::optional<std::string> text = read_input(dump.path(), input_mode::text);
+    if (!text)
         complain("cannot read back the dump in the scratch folder " + scratch_folder_shown());
-        return false;
-    }
-    std::cout << shape(*text);
-    return true;
+    return text;
 }
 
 } // namespace
 
+std::optional<std::string> dump_of_definitions(std::string_view bytes, const std::string& shown,
+                                               int& result) {
+    const options opts;
+    const scratch_file dump("dump");
+    const dumped d = read_and_dump(opts, dump.path(), true, {true, true, true},
+                                   [&](definition_reading& reading) {
+                                       reading.read({shown, shown, std::string(bytes)});
+                                   });
+    result = d.result;
+    if (!d.written)
+        return std::nullopt;
+    std::optional<std::string> text = read_back(dump);
+    if (!text)
+        result = failed;
+    return text;
+}
+
 int run_check(const options& opts) {
-    reading r;
-    return read_and_report(opts, r, std::cout, [](message_report&) { return true; });
+    definition_reading reading(opts, std::cout);
+    if (!reading.ready())
+        return failed;
+    reading.read_files(opts);
+    return reading.finish();
 }
 
 int run_list(const options& opts) {
     const scratch_file dump("dump");
-    reading r;
-    const dumped d = read_and_dump(opts, dump.path(), true, {true, true, true}, r);
-    if (d.written &&
-        !print_dump(dump, [&](std::string_view text) { return definition_list(text, r.outline); }))
+    definition_outline outline;
+    const dumped d = read_and_dump(
+        opts, dump.path(), true, {true, true, true},
+        [&](definition_reading& reading) { reading.read_files(opts); }, &outline);
+    if (!d.written)
+        return d.result;
+    const std::optional<std::string> text = read_back(dump);
+    if (!text)
         return failed;
+    std::cout << definition_list(*text, outline);
     return d.result;
 }
 
 int run_dump(const options& opts) {
     const scratch_file dump_copy("dump");
-    reading r;
     const bool to_scratch = !opts.output;
     const dumped d = read_and_dump(opts, to_scratch ? dump_copy.path() : *opts.output, to_scratch,
-                                   {opts.templates, opts.accesses, opts.instances}, r);
-    if (to_scratch && d.written &&
-        !print_dump(dump_copy, [](std::string_view text) { return text; }))
+                                   {opts.templates, opts.accesses, opts.instances},
+                                   [&](definition_reading& reading) { reading.read_files(opts); });
+    if (!to_scratch || !d.written)
+        return d.result;
+    const std::optional<std::string> text = read_back(dump_copy);
+    if (!text)
         return failed;
+    std::cout << *text;
     return d.result;
 }
 

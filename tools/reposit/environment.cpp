@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process environment and scratch files the reposit tool needs around the library.
 #include "environment.h"
 
@@ -5,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace reposit_tool {
@@ -67,6 +69,13 @@ scratch_file::scratch_file(const char* purpose) {
 // Allocates nothing, since it also runs while an allocation failure unwinds.
 scratch_file::~scratch_file() {
     std::remove(path_.c_str());
+}
+
+bool write_bytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace reposit_tool

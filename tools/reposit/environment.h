@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process environment and scratch files the reposit tool needs around the library.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace reposit_tool {
 
@@ -32,5 +34,8 @@ class scratch_file {
   private:
     std::string path_;
 };
+
+// Writes `bytes` to the file as they stand; false when they did not all get there.
+bool write_bytes(const std::string& path, std::string_view bytes);
 
 } // namespace reposit_tool

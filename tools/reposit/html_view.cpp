@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The HTML view of a dump: one self-contained page, its data embedded as JSON.
 #include "html_view.h"
 
@@ -7,7 +8,7 @@ namespace reposit_tool {
 
 std::string write_view(const dump_model& model, std::string_view source) {
     constexpr std::string_view slot = "@DUMP_JSON@";
-    const std::string json = write_json(model, source);
+    const std::string json = write_json(model, source, true);
     const std::size_t at = view_page.find(slot);
     std::string page;
     page.reserve(view_page.size() + json.size());

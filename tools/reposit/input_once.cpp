@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -21,7 +20,7 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-// Standard input, or the named file, opened for reading its bytes as they are. Standard
+// Standard input, or the named file, opened for reading in `mode`. Standard
 // input is not closed: the tool reads it once, through this one stream.
 std::FILE* open_input(const std::string& name, input_mode mode, file_handle& owner) {
     if (name != "-") {
@@ -34,37 +33,7 @@ std::FILE* open_input(const std::string& name, input_mode mode, file_handle& own
     return stdin;
 }
 
-// Hands every block of `in` to `take` (false: stop); whether the input was read to its end.
-template <class Take> bool read_blocks(std::FILE* in, Take take) {
-    std::array<char, 1 << 16> block;
-    for (;;) {
-        const std::size_t got = std::fread(block.data(), 1, block.size(), in);
-        if (got > 0 && !take(std::string_view(block.data(), got)))
-            return true;
-        if (got < block.size())
-            return !std::ferror(in);
-    }
-}
-
 } // namespace
-
-input_copy copy_input(const std::string& name, const std::string& copy) {
-    file_handle owner;
-    std::FILE* const in = open_input(name, input_mode::bytes, owner);
-    if (!in)
-        return input_copy::not_opened;
-    const file_handle out(std::fopen(copy.c_str(), "wb"));
-    if (!out)
-        return input_copy::not_written;
-    bool written = true;
-    const bool read = read_blocks(in, [&](std::string_view bytes) {
-        written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
-        return written;
-    });
-    if (!written || std::fflush(out.get()) != 0 || std::ferror(out.get()))
-        return input_copy::not_written;
-    return read ? input_copy::copied : input_copy::not_read;
-}
 
 std::optional<std::string> read_input(const std::string& name, input_mode mode) {
     file_handle owner;
@@ -72,10 +41,10 @@ std::optional<std::string> read_input(const std::string& name, input_mode mode) 
     if (!in)
         return std::nullopt;
     std::string bytes;
-    if (!read_blocks(in, [&](std::string_view block) {
-            bytes.append(block);
-            return true;
-        }))
+    std::array<char, 1 << 16> block;
+    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), in)) > 0;)
+        bytes.append(block.data(), got);
+    if (std::ferror(in))
         return std::nullopt;
     return bytes;
 }

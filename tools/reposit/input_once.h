@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // Each input of the reposit tool read once: a named file, a FIFO or standard input ("-"),
-// so that whoever needs its bytes later (the library, the outline, a reader) sees what was
-// read, and a pipe is never opened a second time.
+// so that whoever needs its bytes later (the library through a scratch copy, the outline,
+// the model, a dump reader) sees what was read, and a pipe is never opened a second time.
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace reposit_tool {
-
-// How copying an input ended.
-enum class input_copy { copied, not_opened, not_read, not_written };
-
-// Copies the bytes of input `name` ("-" is standard input) unchanged into the file `copy`,
-// created anew.
-input_copy copy_input(const std::string& name, const std::string& copy);
 
 // Bytes as they are, or text with the platform's line ends read as "\n".
 enum class input_mode { bytes, text };

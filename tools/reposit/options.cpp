@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command line of the reposit tool.
 #include "options.h"
 
@@ -14,8 +15,10 @@ const char* const usage_text =
     "Reads the definition files in order, each at most once, as the library reads\n"
     "them; '-' reads standard input.\n"
     "\n"
-    "check  prints every diagnostic, and warns of a definition still open at the\n"
-    "       end of the last file.\n"
+    "check  prints every diagnostic with the tool's notes on it, and warns of\n"
+    "       what the library lets pass: long lines, a byte-order mark, cut names,\n"
+    "       values after an instance attribute's name, a definition still open at\n"
+    "       the end of the last file.\n"
     "list   prints one line per definition read, in file order: its kind, its\n"
     "       name, its root object (templates) or its template (accesses and\n"
     "       instances), and its memory in bytes; diagnostics go to standard error.\n"
@@ -26,11 +29,12 @@ const char* const usage_text =
     "Options:\n"
     "  -d DIR           directory of the definition files (default: files as given)\n"
     "  --format=FORMAT  how diagnostics are printed: 'messages' as the message file\n"
-    "                   holds them (the default), 'gnu' one line each,\n"
-    "                   PATH:LINE: error: TEXT [TAG]\n"
+    "                   holds them (the default), 'gnu' one line each, at the\n"
+    "                   line an editor shows, PATH:LINE:COLUMN: error: TEXT [TAG]\n"
     "  --strict         exit 1 when warnings alone were reported\n"
     "  -t, -a, -i       dump: templates, accesses, instances\n"
     "  -o OUT           dump: the file to write\n"
+    "  --memory         json: each object's memory and its subtree's, in bytes\n"
     "  -h, --help       print this help and exit\n"
     "  --version        print the version and exit\n"
     "\n"
