@@ -2,11 +2,18 @@
 // The reposit tool from its command line to its exit status.
 #include "run.h"
 
+#include "child_check.h"
 #include "commands.h"
 #include "dump_commands.h"
+#include "lsp_server.h"
 #include "options.h"
 
 #include "reposit_int/reposit_int.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -20,6 +27,16 @@ namespace reposit_tool {
 namespace {
 
 constexpr int failed = 2;
+
+// The client's messages are counted in bytes: no line-end translation on either stream.
+int serve_language_client(const char* argv0) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::ios::sync_with_stdio(false);
+    return run_language_server(std::cin, std::cout, own_program(argv0));
+}
 
 int run_command(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -43,6 +60,8 @@ int run_command(int argc, char** argv) {
         return run_list(opts);
     case command::dump:
         return run_dump(opts);
+    case command::lsp:
+        return serve_language_client(argv[0]);
     case command::json:
     case command::diff:
     case command::view:
