@@ -40,6 +40,9 @@ EndAccess
 """
 
 
+ROUNDS = 5
+
+
 def per_call(call, repeats: int) -> float:
     start = time.perf_counter()
     for _ in range(repeats):
@@ -51,7 +54,7 @@ def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("helper", type=Path)
     parser.add_argument("--objects", type=int, default=100_000)
-    parser.add_argument("--repeats", type=int, default=50)
+    parser.add_argument("--repeats", type=int, default=20)
     arguments = parser.parse_args()
     n, repeats = arguments.objects, arguments.repeats
 
@@ -71,15 +74,23 @@ def main() -> None:
                 root.allocate("Item")
             ints = np.arange(n, dtype=np.int32)
             reals = np.linspace(0.0, 1.0, n)
-            python_put = per_call(lambda: repo.put("I", "Values", ints=ints, reals=reals),
-                                  repeats)
-            c_put = helper.rp_bench_put(b"I", b"Values", ints.ctypes.data, n, reals.ctypes.data,
-                                        n, repeats)
-            python_get = per_call(lambda: repo.get("I", "Values"), repeats)
-            c_get = helper.rp_bench_get(b"I", b"Values", repeats)
+            # The best of several rounds, the two sides taking turns, so that a busy moment
+            # of the machine weighs on neither.
+            timings: dict[str, list[float]] = {"python put": [], "c put": [], "python get": [],
+                                               "c get": []}
+            for _ in range(ROUNDS):
+                timings["python put"].append(per_call(
+                    lambda: repo.put("I", "Values", ints=ints, reals=reals), repeats))
+                timings["c put"].append(helper.rp_bench_put(
+                    b"I", b"Values", ints.ctypes.data, n, reals.ctypes.data, n, repeats))
+                timings["python get"].append(per_call(lambda: repo.get("I", "Values"), repeats))
+                timings["c get"].append(helper.rp_bench_get(b"I", b"Values", repeats))
+            best = {name: min(values) for name, values in timings.items()}
+            python_put, c_put = best["python put"], best["c put"]
+            python_get, c_get = best["python get"], best["c get"]
             assert repo.get("I", "Values").reals.tobytes() == reals.tobytes()
 
-    print(f"{n} objects, {repeats} calls each, per call:")
+    print(f"{n} objects, per call, best of {ROUNDS} rounds of {repeats} calls:")
     print("| Operation | Python | C | Python / C |")
     print("|---|---|---|---|")
     for name, python, c in (("put", python_put, c_put), ("get", python_get, c_get)):
