@@ -20,24 +20,16 @@ import numpy as np
 
 import reposit
 
-MODEL = """\
-Template Model
+# The access selects the whole template: both are this tree.
+TREE = """\
   Object Root
     Object Item
       Integer count
       Real    weight
     EndObject
   EndObject
-EndTemplate
-Access Values
-  Object Root
-    Object Item
-      Integer count
-      Real    weight
-    EndObject
-  EndObject
-EndAccess
 """
+MODEL = f"Template Model\n{TREE}EndTemplate\nAccess Values\n{TREE}EndAccess\n"
 
 
 ROUNDS = 5
