@@ -15,7 +15,7 @@ import numpy as np
 from . import _library
 from ._errors import STATUS_NO_MEMORY, Error, NotFound, OutOfMemory, RepositWarning
 from ._objects import (ACCESS, INSTANCE, MISSING_INT, MISSING_REAL, TEMPLATE, TYPE_NAMES, Access,
-                       Definition, Instance, Object, Template, Value)
+                       Instance, Object, Template, Value)
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Name = Union[str, bytes]
@@ -411,8 +411,9 @@ class Repository:
             raise self._fail(operation, status.value, with_messages=False)
         return status.value
 
-    def _sized(self, operation: str, fill: Callable[[int, int, c_int], None], sizes: Callable[
-            [], tuple[int, int]], capacity: int = 16, n_chars: int = 256) -> None:
+    def _sized(self, operation: str, fill: Callable[[int, int, c_int], None],
+               sizes: Callable[[], tuple[int, int]], capacity: int = 16,
+               n_chars: int = 256) -> None:
         """Calls ``fill(capacity, n_chars, status)`` until nothing was too small."""
         with self._lock:
             while self._inspect(operation, lambda s: fill(capacity, n_chars, s)) == 6:
