@@ -171,7 +171,7 @@ class Repository:
     def __init__(self, messages_path: PathLike) -> None:
         self.messages_path = os.fspath(messages_path)
         self._lib: Optional[ctypes.CDLL] = None
-        self._lock: Any = None
+        self._lock: Optional[_NativeLock] = None
         self._seen = 0  # bytes of the message file already handed out
 
     # ---- Lifecycle ---------------------------------------------------------------------
@@ -191,7 +191,7 @@ class Repository:
                 raise Error("rp_initialize", status.value, explanation="cannot create the "
                             f"message file {self.messages_path!r}")
             self._lib = lib
-            self._lock = _NativeLock(lib) if hasattr(lib, "rp_lock") else threading.RLock()
+            self._lock = _NativeLock(lib)
             self._seen = 0
             Repository._open_one = self
         return self
@@ -229,9 +229,12 @@ class Repository:
             raise Error("repository", None, explanation="the repository is closed")
         return self._lib
 
-    def lock(self) -> Any:
-        """The library's lock, for ``with repo.lock():`` around calls that must run as one."""
-        return self._lock if self.lib else None
+    def lock(self) -> _NativeLock:
+        """The library's lock (reentrant), for ``with repo.lock():`` around calls that must
+        run as one; the package's own calls take it as well."""
+        self.lib  # raises when closed
+        assert self._lock is not None
+        return self._lock
 
     def _new_messages(self) -> str:
         try:
