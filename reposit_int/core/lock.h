@@ -28,9 +28,6 @@ void acquire() noexcept;
 // not hold it changes nothing.
 void release() noexcept;
 
-// Whether the calling thread holds the lock.
-bool held() noexcept;
-
 // Holds the lock for the lifetime of the guard.
 class guard {
   public:
