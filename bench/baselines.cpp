@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The least work any implementation must do for a transfer or an allocation: the same values
 // copied into and out of the same number of heap records, or the same heap allocations, in
 // a plain loop. Each runs beside its operation, named "<operation>_baseline".

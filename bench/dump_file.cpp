@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // `reposit json` on a dump of N objects, beside the library writing that dump.
 #include "model.h"
 #include "suite.h"

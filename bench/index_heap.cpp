@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The heap the side indexes take per object of an instance grown by rp_allocate, and the check
 // that no index declined a lookup it should have answered during the run.
 #include "instance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Instances of the model grown by rp_allocate, shared by the benchmarks and the heap figure.
 #pragma once
 

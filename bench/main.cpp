@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The benchmark program: one library cycle per process, the operations and their baselines,
 // and at the end each operation's time as a multiple of its baseline.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine model the benchmarks work on: its definition files and the instance shapes.
 #include "model.h"
 

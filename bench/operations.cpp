@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The benchmarks of the library's operations, each at N = 10^3 and up with its complexity fit.
 #include "instance.h"
 #include "model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The benchmarks of shapes engine models take beyond the model: many files read in turn,
 // small files read beside many held instances, wide objects and many kinds under one parent.
 #include "instance.h"

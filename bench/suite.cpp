@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the benchmarks register: one family per operation, N = 10^3 and up, complexity fitted.
 #include "suite.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Fortran interface module, compiled from its shipped source as a consumer would, for the
 # Fortran examples and test programs. RP_HAVE_FORTRAN tells whether a compiler was found.
 include(CheckLanguage)

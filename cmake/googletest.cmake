@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # GoogleTest for the tests: the installed package natively; in a cross build, built from the
 # source tree that Debian's libgtest-dev ships, since the target has no package of its own.
 # Either way the targets GTest::gtest and GTest::gtest_main exist.

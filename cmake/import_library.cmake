@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What Visual Studio and Intel Fortran link against: the DLL's export list as a module
 # definition file, reposit_int.def, and an import library in Microsoft's format,
 # reposit_int.lib, both beside the GNU import library libreposit_int.dll.a.

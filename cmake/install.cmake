@@ -1,10 +1,12 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation: the library with its SONAME, the headers, the Fortran interface module source,
-# the reposit tool with its manual page, a CMake package and a pkg-config file.
+# the reposit tool with its manual page, the licence, a CMake package and a pkg-config file.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(RP_FORTRAN_MODULE_DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
 set(RP_PACKAGE_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/reposit_int)
+set(RP_LICENSE_DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 target_include_directories(reposit_int PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 install(TARGETS reposit_int EXPORT reposit_intTargets
@@ -15,6 +17,7 @@ if(NOT WIN32)
   set_target_properties(reposit PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 endif()
 install(TARGETS reposit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${RP_LICENSE_DESTINATION})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/reposit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.h
   ${PROJECT_BINARY_DIR}/generated/reposit_int_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
@@ -25,7 +28,7 @@ install(EXPORT reposit_intTargets NAMESPACE reposit_int:: DESTINATION ${RP_PACKA
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/reposit_intConfig.cmake.in
   ${PROJECT_BINARY_DIR}/reposit_intConfig.cmake
   INSTALL_DESTINATION ${RP_PACKAGE_DESTINATION}
-  PATH_VARS RP_FORTRAN_MODULE_DESTINATION)
+  PATH_VARS RP_FORTRAN_MODULE_DESTINATION RP_LICENSE_DESTINATION)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/reposit_intConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/reposit_intConfig.cmake

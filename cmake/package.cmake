@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The release: documentation and examples in share/, on Windows stripped binaries with their
 # debug information in separate files, and a ZIP archive of the installed tree (the target
 # `package`; reposit_int-<version>-win64.zip from the windows preset).
@@ -32,5 +33,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "In-memory repository of hierarchical typed data")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

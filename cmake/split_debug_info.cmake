@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Moves the debug information of an installed binary into <binary>.debug beside it, strips the
 # binary and links it to that file by name (.gnu_debuglink), as debuggers that read DWARF
 # expect; the stripped binary is what callers load.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Windows resources: a version resource in the DLL and in the tool, from the project version,
 # and the tool's application manifest.
 enable_language(RC)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Windows test programs under Wine. Before CTest lists or runs the tests, it starts one
 # persistent wineserver that serves the test discovery and every test of the run: a test
 # program that had to start a server of its own would wait for Wine's helper processes,

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Starts the wineserver that a whole test run shares, with Wine's helper processes running,
 # and creates the Wine prefix on first use. Every stream is detached, so no helper holds a
 # test's output pipe open until the server ends; the server ends by itself a few seconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes call sequences: the input decodes into calls of the instance, transfer, dump and
 // Fortran entry points over a few names and over handles that are live, stale, of another
 // instance, forged or made up. The repository is checked after every call; at the end of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decodes a fuzz input into the choices of a call sequence, the way libFuzzer's data provider
 // does, so that a saved input means the same calls to the fuzzing and to the replay builds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes the definition reader: the input is one or more definition files, cut apart at the
 // line "%%%%", read in order, then dumped; the repository is checked after each step and
 // must release every block when it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Replays saved fuzz inputs through a harness without libFuzzer, so that every build can run
 // the corpora as ordinary tests: each argument is an input file or a directory whose files
 // are inputs, run in name order. The name of each input goes to standard error before it

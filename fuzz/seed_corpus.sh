@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Seed corpora of the fuzz harnesses: every definition file of the tests as one input of the
 # reader harness, and each reader case directly followed by every other as two files.
 # Usage: fuzz/seed_corpus.sh <output directory>   (creates <output>/reader)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What both fuzz harnesses share: a scratch directory for definition files and the checks
 // that end the process (so libFuzzer reports the input) when the repository is broken.
 #pragma once

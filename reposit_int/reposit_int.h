@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* reposit_int: the public interface of the in-memory repository of hierarchical typed data.
  *
  * Two families of entry points reach the same operations:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A C caller of reposit_int: reads the engine model, builds an engine at run time, stores
  * and retrieves its data through accesses, queries it and dumps the repository.
  *

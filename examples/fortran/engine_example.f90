@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! A Fortran caller of reposit_int: reads the engine model, builds a one-cylinder engine,
 ! stores and retrieves its valve train through the Valves access, queries and dumps it.
 !

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The side index of long attribute lists: appending at the tail and finding by name in time
 // that does not grow with the list. See indexes.h for what each answers and when it declines.
 #include "core/indexes.h"

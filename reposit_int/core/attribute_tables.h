@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The side index of long attribute lists: per object of many attributes, its last attribute
 // and its attributes by folded name. Part of index_tables.h, which includes it after the key
 // types it uses.

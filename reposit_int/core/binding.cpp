@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Template binding: accesses and instances give up their name copies for the template's
 // own strings, so that later operations compare names by identity.
 #include "core/binding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message catalogue: every heading, tag and detail text the library writes.
 #include "core/catalogue.h"
 

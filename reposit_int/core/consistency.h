@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A check of the whole repository against its own invariants, for tests and fuzzers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Constructors of headers, objects and attributes, charging the current memory counter.
 #pragma once
 

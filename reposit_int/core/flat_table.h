@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An open-addressing hash table over uncharged heap blocks, for the side indexes: linear
 // probing, a removal shifts the entries behind it back (no tombstones), and growing can
 // fail, which the caller learns from a null or false instead of an exception.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's one allocator: every block comes from here zero-filled and charged to the
 // current memory counter for what it costs, and goes back wiped and un-charged in one call.
 #include "core/heap.h"

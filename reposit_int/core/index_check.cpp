@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The comparison of the side indexes with the records, and the heap they hold: for the
 // repository check and the benchmarks, built into the static library only.
 #include "core/indexes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The side indexes' own records: open-addressing tables over the records' addresses and
 // names, and what they keep per list, tree and parent. Only the index code includes this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Side indexes over the records: lookups by name and by address in time that does not grow
 // with the repository. See indexes.h for what each answers and when it declines.
 #include "core/indexes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Side indexes over the records: lookups by name and by address in time that does not grow
 // with the repository. Only core/ reaches them; the other subsystems ask core/lookup.h.
 //

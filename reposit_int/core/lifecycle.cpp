@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_initialize and rp_close: the one start and end of the library in a process.
 #include "reposit_int/reposit_int.h"
 

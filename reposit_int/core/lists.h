@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The singly linked lists of headers and attributes: append at the tail, find by name.
 #pragma once
 

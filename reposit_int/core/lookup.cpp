@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lookups by name, without regard to letter case: definitions, attributes, objects.
 #include "core/lookup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Memory accounting: every charge and take-back of a definition's memory counter.
 #include "core/memory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Numbered diagnostics written to the message file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Name comparison: the letters A-Z and a-z are equal, every other byte compares exactly.
 #pragma once
 

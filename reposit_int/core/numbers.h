@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Value fields read as 32-bit integers, alike for transfers and the dump.
 #pragma once
 

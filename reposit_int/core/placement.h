@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a new instance child goes so that children stay grouped by kind in template order.
 #pragma once
 

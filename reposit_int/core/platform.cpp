@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Everything that differs between Windows and POSIX: the path separator and file opening.
 #include "core/platform.h"
 

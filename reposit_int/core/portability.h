@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The constructs that differ between compilers, each behind a function or a single macro.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The read-file list: every path rp_read has handled, whether or not it opened.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Repository records: the plain structs that every subsystem links together.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Release of definitions: children before parents, every byte wiped before it goes back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process-wide state of the library, all in one place: list heads, the message file, the
 // current counter, the reader's progress, where the binding pass starts, the heap's count and
 // the side indexes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hooks for the tests, fuzzers and benchmarks: built into the static library they link, never
 // into the shared library callers load.
 #include "core/test_hooks.h"

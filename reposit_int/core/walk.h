@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The preorder walk: child first, else next sibling, else the next sibling of the nearest
 // ancestor that has one. It does not stop at the end of the subtree it started in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One attribute of the dump: type keyword, padded name and, for instances, its value.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One definition of the dump: head, object tree, end line and memory line.
 #pragma once
 

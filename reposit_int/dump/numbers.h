@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the dump reads value fields and prints reals, alike on every platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small pieces of dump output shared by the tree and attribute lines.
 #pragma once
 

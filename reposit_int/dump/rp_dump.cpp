@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_dump: the text image of the repository, each definition with its memory counter.
 #include "reposit_int/reposit_int.h"
 

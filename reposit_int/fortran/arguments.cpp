@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fortran arguments on their way to an operation, and back.
 #include "fortran/arguments.h"
 

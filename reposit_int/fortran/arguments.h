@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fortran arguments on their way to an operation: string copies, narrowed and scratch integer
 // arrays, 32-bit scalar inputs and outputs. Each helper releases what it made when it goes.
 #pragma once

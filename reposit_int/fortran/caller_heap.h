@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The heap of the buffers that rp_makestring and CloneToInt hand to their callers.
 #pragma once
 

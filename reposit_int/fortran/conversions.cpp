@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exported conversion routines: a NUL-terminated copy of a Fortran string, and 32-bit
 // clones of 64-bit INTEGER arrays.
 #include "fortran/caller_heap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Fortran-callable entry points: each converts its arguments, runs one operation and
 // releases what it made. Also the lower-case names under which gfortran calls them.
 #include "core/portability.h"

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! reposit_int: explicit interfaces of the Fortran-callable entry points.
 !
 ! USE reposit_int and the classic calls (CALL RPINIT(path, status), ...) get their arguments

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_allocate: one new object, with its kind's attributes unset, under a parent of an instance.
 #include "reposit_int/reposit_int.h"
 

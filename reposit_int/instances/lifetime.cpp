@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_new, rp_find and rp_delete: instances made, found and removed at run time.
 #include "reposit_int/reposit_int.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks that allocation and query make before they touch an instance: the instance, the
 // parent handle and whether the kind may hang under that parent.
 #include "instances/parent_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_query: the handles of the objects of one kind in a parent's subtree, in walk order.
 #include "reposit_int/reposit_int.h"
 

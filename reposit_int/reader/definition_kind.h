@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three kinds of definition a file can open, with their kind and end words.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a definition file is: the directory an environment variable names and the file name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The state machine that turns the lines of one definition file into repository records.
 #pragma once
 

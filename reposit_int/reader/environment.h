@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process environment: the value of one variable, as text for the narrow file functions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a definition file in pieces of at most 79 characters, the line end included.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_read: reads one definition file into the repository, then binds every access and
 // instance to its template.
 #include "reposit_int/reposit_int.h"

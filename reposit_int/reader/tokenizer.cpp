@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cuts one line of a definition file into its line class, class token and name token.
 #include "reader/tokenizer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Retrieving values from an instance through an access: rp_getdata.
 #include "transfer/object_transfer.h"
 

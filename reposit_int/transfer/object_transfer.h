@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Moving values between the objects of an instance and the caller's arrays, through an
 // access: one object pair at a time, or a pair with everything below it in transfer order.
 #pragma once

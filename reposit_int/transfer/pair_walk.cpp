@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search of the transfer walk for the next pair of equal names among a parent's children.
 #include "transfer/pair_walk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The walk of a transfer: instance and access objects in pairs of equal names, each pair
 // before the pairs below it, access sibling order first, then instance sibling order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Storing values into an instance through an access: rp_putdata.
 #include "transfer/object_transfer.h"
 

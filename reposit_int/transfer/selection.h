@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What an access selects in one instance object, and which transfer set each attribute uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Size information: rp_getsize and the count it runs, shared with the Fortran entry point.
 #include "transfer/size_count.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Size information: how long the six transfer arrays of an instance and an access must be.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instance and the access of one transfer: found by name, checked to share a template.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Transfer sets: one caller value array with its count array, as one transfer moves them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How attribute values look in the caller's arrays: conversions, element counts, fill values.
 #pragma once
 

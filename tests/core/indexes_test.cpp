@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The side indexes: the repository check notices one out of step with the records, and an
 // index that runs out of memory declines from then on while every result stays the same.
 #include "core/consistency.h"

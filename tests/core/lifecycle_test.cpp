@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_initialize and rp_close: once per process, and release that leaves nothing behind.
 #include "core/binding.h"
 #include "core/consistency.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message catalogue: exact texts, column 60, dropped messages.
 #include "core/catalogue.h"
 #include "core/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Repository records: constructors, memory charges, child placement, walk, lookups, binding.
 #include "core/binding.h"
 #include "core/constructors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The examples of the user documentation, read through the library: each shows the dump or
 // the messages that its definition files really give.
 #include "marked_blocks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message reference holds every code of the catalogue, each shown exactly as the
 // library prints it, and no code the catalogue lacks.
 #include "marked_blocks.h"

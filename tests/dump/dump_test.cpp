@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_dump: definition blocks, object trees, values, memory totals and the dump file itself.
 #include "core/binding.h"
 #include "core/constructors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading value fields as 32-bit integers and printing reals the same way everywhere.
 #include "dump/numbers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The conversion routines and the argument helpers of the Fortran entry points.
 #include "core/test_hooks.h"
 #include "fortran/arguments.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Compares the names that the shared library exports with the expected list, one per line.
 # cmake -DLIBRARY=<file> -DEXPECTED=<file> -DNM=<nm> -DOBJDUMP=<objdump> -P exported_symbols.cmake
 if(LIBRARY MATCHES "\\.[dD][lL][lL]$")

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! Instances through the Fortran entry points: untrimmed names, lookups, allocation, queries,
 ! and statuses cleared in all 64 bits.
 program instances

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! A whole session of a Fortran caller: read the definitions, build an instance, size, store,
 ! retrieve, dump and close; the message file and the dump are compared with expected files.
 program round_trip

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! Checks for the Fortran test programs: each failed check is reported, and finish stops the
 ! program with a failing exit code if any check failed.
 module rp_checks

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! Transfers through the Fortran entry points: integers narrowed on the way in and
 ! sign-extended on the way out, characters, sizes, and calls that must leave arrays alone.
 program transfer

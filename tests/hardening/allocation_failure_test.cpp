@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every allocation of a realistic call sequence failing in turn: the k-th alone, and the k-th
 // with every later one, each run in a process of its own. Each call must report status 9 or
 // give exactly what it gives without the fault; the repository stays sound after every call

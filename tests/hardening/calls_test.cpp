@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile calls: null and empty names, names of a megabyte, handles that are stale, of another
 // instance, forged or made up, and counts at their edges. Every call returns its status, writes
 // its message and leaves a sound repository that gives back every block when it closes.

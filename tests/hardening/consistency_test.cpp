@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The repository check also finds names given twice and a current counter of no definition,
 // which the fuzzers rely on to notice a creator that lets them through.
 #include "core/consistency.h"

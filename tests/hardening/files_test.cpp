@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile definition files: every read returns, reports what it must and leaves a sound
 // repository that gives back every block when it closes.
 #include "hostile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Faults around the library, on Linux: a definition file whose read fails, a dump to a full
 // device, and a host that crashes after messages were written.
 #include "core/consistency.h"

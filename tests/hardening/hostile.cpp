@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the hostile tests share: reading a definition file, the codes of the messages written,
 // and the check that the repository is sound and gives back every block when it closes.
 #include "hostile.h"

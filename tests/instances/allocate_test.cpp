@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_allocate: placement by kind, the template's spelling and attributes, memory, refusals.
 #include "fixture.h"
 

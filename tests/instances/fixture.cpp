@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instance tests' fixture: the library started with template T: R(A(D), B, C) read from
 // fixture.def, and the message file read back piece by piece.
 #include "fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_new, rp_find and rp_delete: letter case, refusals, list order and release.
 #include "fixture.h"
 

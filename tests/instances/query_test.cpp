@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // rp_query: capacity and overflow, matches only within the parent's subtree, refusals.
 #include "core/records.h"
 #include "fixture.h"

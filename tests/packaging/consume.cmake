@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build tree into a fresh prefix, then builds and runs an outside consumer
 # against it twice: through find_package and through pkg-config.
 #   -DBUILD_DIR=<project build> -DWORK=<scratch dir> -DSOURCE=<consumer sources>
@@ -48,6 +49,10 @@ if(NOT code EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know reposit_int")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
+file(READ ${prefix}/lib/pkgconfig/reposit_int.pc pc)
+if(NOT pc MATCHES "\nLicense: Apache-2.0\n")
+  message(FATAL_ERROR "reposit_int.pc names no licence:\n${pc}")
+endif()
 run(${C_COMPILER} ${SOURCE}/consumer.c ${flags} -o ${WORK}/pkg-consumer)
 set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
 run(${CMAKE_COMMAND} -E chdir ${WORK} ${WORK}/pkg-consumer ${SOURCE}/shapes.def ${WORK}/pkg.dump)

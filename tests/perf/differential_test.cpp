@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The indexed lookups against the plain walks they stand in for: seeded random sequences of
 // reads, creations, allocations, queries, stores, retrievals, size queries, deletions and
 // dumps run once with the indexes and once without, in one process, one library cycle each;

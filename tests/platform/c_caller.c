@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A C caller of the shared library: it reads a definition file, builds an instance at run
  * time, stores values of every type through an access and reads them back. Exit status 0
  * when everything comes back as stored and the message file stays empty. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* An engine that ends by returning from main: it registers rp_close with atexit before its
  * first call into the library ("before"), after building the repository ("after"), or not at
  * all ("never"). Each way the process must end cleanly, under the sanitizers too. */

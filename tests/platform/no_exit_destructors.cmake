@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails when the shared library registers an exit-time destructor: rp_close must be callable
 # from any atexit handler, which a destructor run before it would defeat.
 execute_process(COMMAND ${NM} -D ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The station of station.def that the C callers fill and read back. */
 #include "station_sequence.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* The station of station.def that the C callers fill and read back: the values they store
  * through the access Everything, and the whole C sequence around them. Plain C with no C
  * runtime header, so that callers built for any runtime share it. */

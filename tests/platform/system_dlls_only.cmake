@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails unless every DLL that the Windows binaries import is a system DLL of Windows or the
 # library's own DLL: nothing of the compiler's runtime may need to lie beside them.
 # cmake -DOBJDUMP=<objdump> -DBINARIES=<file>|<file>... -DLIBRARY=<dll name> -P system_dlls_only.cmake

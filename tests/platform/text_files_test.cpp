@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What differs between Windows and POSIX, as a caller sees it: the separator between the
 // definition directory and the file name, and the line ends of the files the library
 // writes and reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The binding pass after each file: it binds what the file added and what could not be bound
 // before, leaves settled definitions alone, and ends with the counter a pass over every
 // definition would leave current.

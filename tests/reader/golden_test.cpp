@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Definition files read end to end: expected statuses, message files and dumps, byte for byte.
 #include "reading.h"
 

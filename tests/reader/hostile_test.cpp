@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader returns on any byte sequence: binary bytes, NUL bytes, huge lines, deep nesting.
 #include "core/consistency.h"
 #include "core/lookup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads definition files of tests/reader/cases through the directory variable RP_DEFS.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the reader builds: object order, names as the template spells them, cut names, and
 // definitions that rejected lines leave untouched.
 #include "reading.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cutting lines into line class, class token and name token; reading pieces of 79 characters.
 #include "reader/line_source.h"
 #include "reader/tokenizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helpers for files: read and write whole files, compare text files.
 #pragma once
 

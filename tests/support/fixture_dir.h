@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A scratch directory of the running test, so tests in parallel never share files.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # run(<command> <args>...): runs a command in a -P script and stops the script, showing the
 # command and its output, when it fails.
 function(run)

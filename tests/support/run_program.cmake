@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs a program once and checks its exit code and output.
 #   -DPROGRAM=<path> -DARGS=<|-list> -DEXIT=<code> [-DEMULATOR=<|-list>] [-DWORKDIR=<dir>]
 #   [-DENV=<|-list of NAME=VALUE>] [-DSTDIN_FILE=<file read as standard input>]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # rp_program_test(<test name> PROGRAM <target or path> EXIT <code> [ARGS <args>...]
 #   [ENV <NAME=VALUE>...] [WORKDIR <dir>] [STDIN_FILE f] [STDOUT_FILE f] [STDERR_FILE f]
 #   [STDOUT_HAS t] [STDERR_HAS t] [OUT_FILE f... OUT_EXPECTED f...])

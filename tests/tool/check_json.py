@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Reads the output of `reposit json` with Python's own json module, as a script would.
 
 usage: check_json.py REPOSIT EXAMPLE.dump HOSTILE.dump

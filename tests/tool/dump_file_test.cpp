@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dump reader and the JSON form: what they read, and the line of what they cannot.
 #include "dump_reader.h"
 #include "dump_writer.h"

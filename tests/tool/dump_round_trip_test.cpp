@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random repositories, dumped by the library, read back and written again: byte for byte.
 #include "dump_reader.h"
 #include "dump_writer.h"

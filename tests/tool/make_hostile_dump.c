@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* Writes hostile.dump: names and values that are HTML, script, quotes, backslashes, control
  * bytes and bytes above 127, as the library dumps them. */
 #include "reposit_int/reposit_int.h"

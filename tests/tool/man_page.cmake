@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The manual page against the tool's --help: the same commands, options and exit statuses,
 # and the version of the build.
 #   -DPROGRAM=<reposit> [-DEMULATOR=<|-list>] -DMAN=<reposit.1> -DVERSION=<project version>

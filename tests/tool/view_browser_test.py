@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """The page of `reposit view` in a real browser: headless Chromium, driven over its DevTools
 pipe, with the network out of reach. Opens definitions and objects, searches, checks that
 hostile names show as text, and takes the screenshot the README shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Retrieving through an access: fill values, arrays that run short, conversions.
 #include "transfer_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Transfers that move nothing: no value space, or an instance and access that do not fit.
 #include "transfer_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random repositories: whatever is stored through an access reads back exactly through it,
 // and deep trees transfer without running out of stack.
 #include "transfer_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Size information: what each access counts in an instance, stored or not.
 #include "transfer_fixture.h"
 

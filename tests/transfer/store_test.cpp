@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Storing through an access: which values each attribute takes, and what its buffers cost.
 #include "transfer_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The transfer tests' fixture: the repository of shapes.def and helpers around the six arrays.
 #include "transfer_fixture.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Windows build into a fresh prefix and checks what a Windows user receives:
 # every file of the release, stripped binaries with their debug files linked by name, the
 # version resources and the tool's manifest, and a Fortran program that gfortran -static

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* A caller built as Visual Studio and Intel Fortran programs are: the Microsoft ABI, the
  * Universal C Runtime (ucrtbase.dll), no C runtime start-up of its own. Its argument picks
  * what it checks:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands: check, list and dump definition files through the public API.
 #include "commands.h"
 
@@ -33,8 +34,9 @@ struct file_closer {
 // What reading the files leaves for the report.
 struct reading {
     definition_outline outline;
-    bool not_opened = false;                  // some file could not be opened
-    std::optional<scratch_file> copied_input; // standard input, once "-" was given
+    bool not_opened = false;                       // some file could not be opened
+    std::optional<scratch_file> copied_input;      // standard input, once "-" was given
+    std::string copied_name = standard_input_name; // how diagnostics show the copy
 };
 
 // The file the library is asked to read for `file`, and how diagnostics show it.
@@ -54,7 +56,7 @@ std::optional<definition_source> source_of(const std::string& file, const option
             return std::nullopt;
         }
     }
-    return definition_source{std::nullopt, r.copied_input->path(), standard_input_name};
+    return definition_source{std::nullopt, r.copied_input->path(), r.copied_name};
 }
 
 // Whether the library already handled the path: it reads each path once, whatever the
@@ -99,13 +101,13 @@ bool start_library(const scratch_file& messages) {
     return status == 0;
 }
 
-// The message file's text, with standard input shown by name rather than by its copy.
+// The message file's text, with the copied input shown by name rather than by its copy.
 std::string message_text(const scratch_file& messages, const reading& r) {
     std::string text = read_text_file(messages.path());
     if (r.copied_input) {
         const std::string& copy = r.copied_input->path();
         for (std::size_t at; (at = text.find(copy)) != std::string::npos;)
-            text.replace(at, copy.size(), standard_input_name);
+            text.replace(at, copy.size(), r.copied_name);
     }
     return text;
 }
@@ -175,6 +177,26 @@ bool print_all(const std::string& text) {
 }
 
 } // namespace
+
+std::optional<std::string> dump_of_definitions(std::string_view bytes, const std::string& shown,
+                                               int& result) {
+    reading r;
+    r.copied_name = shown;
+    r.copied_input.emplace("input");
+    if (!write_bytes(r.copied_input->path(), bytes)) {
+        std::cerr << "reposit: cannot copy '" << shown << "' to the temporary directory\n";
+        result = failed;
+        return std::nullopt;
+    }
+    options opts;
+    opts.files = {"-"};
+    const scratch_file dump("dump");
+    const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
+    result = d.result;
+    if (!d.written)
+        return std::nullopt;
+    return read_text_file(dump.path());
+}
 
 int run_check(const options& opts) {
     const scratch_file messages("messages");

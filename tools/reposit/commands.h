@@ -1,7 +1,12 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands: check, list and dump definition files through the public API.
 #pragma once
 
 #include "options.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace reposit_tool {
 
@@ -11,5 +16,11 @@ namespace reposit_tool {
 int run_check(const options& opts);
 int run_list(const options& opts);
 int run_dump(const options& opts);
+
+// The dump of every kind that the library writes for one definition file's `bytes`, read in
+// this process as `dump` reads it, its diagnostics on standard error with the file shown as
+// `shown`; `result` is the exit code `dump` would give. Empty when no dump was written.
+std::optional<std::string> dump_of_definitions(std::string_view bytes, const std::string& shown,
+                                               int& result);
 
 } // namespace reposit_tool

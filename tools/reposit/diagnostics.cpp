@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Diagnostics of the message file taken apart, and printed one line each in the gnu format.
 #include "diagnostics.h"
 

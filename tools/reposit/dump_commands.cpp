@@ -1,15 +1,18 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands on dump files: json, diff and view.
 #include "dump_commands.h"
 
+#include "commands.h"
 #include "dump_diff.h"
 #include "dump_reader.h"
+#include "environment.h"
 #include "html_view.h"
 #include "json_reader.h"
 #include "json_writer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 namespace reposit_tool {
@@ -18,33 +21,64 @@ namespace {
 
 enum exit_code : int { done = 0, different = 1, failed = 2 };
 
-std::optional<std::string> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
+enum class input_form { json, dump, definitions };
 
-// The JSON form starts with '{'; a dump always starts with an empty line.
-bool looks_like_json(std::string_view bytes) {
+// What the text is, by its content: the JSON form starts with '{'; a dump starts with an
+// empty line and holds a memory line or the total line, which no definition file can;
+// anything else is a definition file.
+input_form form_of(std::string_view bytes) {
     const std::size_t first = bytes.find_first_not_of(" \t\r\n");
-    return first != bytes.npos && bytes[first] == '{';
+    if (first != bytes.npos && bytes[first] == '{')
+        return input_form::json;
+    const bool empty_first_line = bytes.starts_with("\n") || bytes.starts_with("\r\n");
+    if (empty_first_line && (bytes.find("\nMemory used for ") != bytes.npos ||
+                             bytes.find("\nTotal repository memory") != bytes.npos))
+        return input_form::dump;
+    return input_form::definitions;
 }
 
-std::optional<dump_model> load(const std::string& path) {
-    const std::optional<std::string> bytes = read_bytes(path);
+// How messages and the page name an input: "-" is standard input.
+std::string shown_name(const std::string& path) {
+    return path == "-" ? "<stdin>" : path;
+}
+
+// What the inputs of one command share: the library reads one model per process.
+struct loading {
+    int result = done; // the worst exit code of the definition files read (errors reported)
+    bool library_used = false;
+};
+
+// A dump, its JSON form or a definition file, read once.
+std::optional<dump_model> load(const std::string& path, loading& l) {
+    const std::string shown = shown_name(path);
+    const std::optional<std::string> bytes = read_input(path);
     if (!bytes) {
-        std::cerr << "reposit: cannot read '" << path << "'\n";
+        std::cerr << "reposit: cannot read " << (path == "-" ? "standard input" : "'" + path + "'")
+                  << "\n";
         return std::nullopt;
     }
+    const input_form form = form_of(*bytes);
+    std::optional<std::string> dumped;
+    if (form == input_form::definitions) {
+        if (l.library_used) {
+            std::cerr << "reposit: '" << shown
+                      << "' is a definition file, and one process reads one model: give "
+                         "the dump of one of them ('reposit dump')\n";
+            return std::nullopt;
+        }
+        l.library_used = true;
+        int reading = done;
+        dumped = dump_of_definitions(*bytes, shown, reading);
+        l.result = std::max(l.result, reading);
+        if (!dumped)
+            return std::nullopt;
+    }
     dump_model model;
-    const std::optional<read_failure> failure =
-        looks_like_json(*bytes) ? read_json(*bytes, model) : read_dump(*bytes, model);
+    const std::optional<read_failure> failure = form == input_form::json
+                                                    ? read_json(*bytes, model)
+                                                    : read_dump(dumped ? *dumped : *bytes, model);
     if (failure) {
-        std::cerr << path << ":" << failure->line << ": error: " << failure->message << "\n";
+        std::cerr << shown << ":" << failure->line << ": error: " << failure->message << "\n";
         return std::nullopt;
     }
     return model;
@@ -66,8 +100,10 @@ int write_output(const options& opts, const std::string& text) {
 }
 
 int run_diff(const options& opts) {
-    const std::optional<dump_model> a = load(opts.files[0]);
-    const std::optional<dump_model> b = load(opts.files[1]);
+    // Exit 1 stays "they differ": the errors of a definition file are on standard error.
+    loading l;
+    const std::optional<dump_model> a = load(opts.files[0], l);
+    const std::optional<dump_model> b = load(opts.files[1], l);
     if (!a || !b)
         return failed;
     const std::vector<difference> differences = diff_dumps(*a, *b);
@@ -83,12 +119,14 @@ int run_diff(const options& opts) {
 int run_dump_file_command(const options& opts) {
     if (opts.what == command::diff)
         return run_diff(opts);
-    const std::optional<dump_model> model = load(opts.files[0]);
+    loading l;
+    const std::optional<dump_model> model = load(opts.files[0], l);
     if (!model)
         return failed;
-    const std::string& source = opts.files[0];
-    return write_output(opts, opts.what == command::json ? write_json(*model, source)
-                                                         : write_view(*model, source));
+    const std::string source = shown_name(opts.files[0]);
+    const int written = write_output(opts, opts.what == command::json ? write_json(*model, source)
+                                                                      : write_view(*model, source));
+    return std::max(l.result, written);
 }
 
 } // namespace reposit_tool

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reposit tool's commands on dump files: json, diff and view.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What differs between two dumps, by the path of each definition, object and attribute.
 #include "dump_diff.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The columns of the library's dump format, which the dump reader and writer share.
 #pragma once
 

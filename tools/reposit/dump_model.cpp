@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The picture of a dump file that the reposit tool reads, writes back, converts and compares.
 #include "dump_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Command line of the reposit commands that read dump files: json, diff and view.
 #include "options.h"
 
@@ -13,8 +14,12 @@ const char* const dump_file_usage_text =
     "diff   prints what differs, one line each, by path; exits 0 when the dumps are\n"
     "       equal, 1 when they differ, 2 when one cannot be read.\n"
     "view   writes one self-contained HTML page that shows the dump.\n"
-    "A dump that cannot be read is named with its line: PATH:LINE: error: ...; exit 2.\n"
-    "Each DUMP may also be the JSON that 'reposit json' wrote.\n";
+    "Each DUMP is told by its content: the JSON that 'reposit json' wrote (it starts\n"
+    "with '{'), a dump (an empty line first, and memory lines), or else a definition\n"
+    "file, which the library reads as 'reposit dump' does (its diagnostics go to\n"
+    "standard error; json and view then exit 1 on an error; diff reads at most one).\n"
+    "'-' reads standard input, once. A dump that cannot be read is named with its\n"
+    "line: PATH:LINE: error: ...; exit 2.\n";
 
 namespace {
 
@@ -51,7 +56,7 @@ parse_result parse_dump_file_options(const std::vector<std::string>& arguments) 
     bool only_files = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view arg = arguments[i];
-        if (only_files || !arg.starts_with('-')) {
+        if (only_files || arg == "-" || !arg.starts_with('-')) {
             result.files.emplace_back(arg);
         } else if (arg == "--") {
             only_files = true;
@@ -71,6 +76,8 @@ parse_result parse_dump_file_options(const std::vector<std::string>& arguments) 
     if (result.files.size() != s.files)
         return parse_failure(std::string(s.name) +
                              (s.files == 1 ? " takes one dump file" : " takes two dump files"));
+    if (s.files == 2 && result.files[0] == "-" && result.files[1] == "-")
+        return parse_failure("standard input can be read once: give '-' for one file only");
     return {result, {}};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a dump file, as the library writes it on any platform, into a dump_model.
 #include "dump_reader.h"
 

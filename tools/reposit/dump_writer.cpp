@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes a dump_model back as dump text, byte for byte as the library would have written it.
 #include "dump_writer.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Turns a file into a C++ source that defines it as a byte array:
 #   cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -P embed_resource.cmake
 file(READ ${INPUT} hex HEX)

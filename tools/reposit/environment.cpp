@@ -1,13 +1,20 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process environment and scratch files the reposit tool needs around the library.
 #include "environment.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace reposit_tool {
 
@@ -62,6 +69,35 @@ bool copy_standard_input(const std::string& path) {
     if (out && std::cin.peek() != std::char_traits<char>::eof())
         out << std::cin.rdbuf();
     return static_cast<bool>(out.flush());
+}
+
+std::optional<std::string> read_input(const std::string& path) {
+    if (path != "-") {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return std::nullopt;
+        return bytes;
+    }
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::string bytes;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        bytes.append(buffer, n);
+    if (std::ferror(stdin))
+        return std::nullopt;
+    return bytes;
+}
+
+bool write_bytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace reposit_tool

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 // The process environment and scratch files the reposit tool needs around the library.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace reposit_tool {
 
@@ -33,5 +35,13 @@ std::string read_text_file(const std::string& path);
 
 // Copies standard input into the file; false when it cannot be written.
 bool copy_standard_input(const std::string& path);
+
+// Every byte of the file, or of standard input for "-", read once and as it stands (no line
+// end translated), so that a pipe or a FIFO gives its text one time; empty when it cannot
+// be opened or read.
+std::optional<std::string> read_input(const std::string& path);
+
+// Writes `bytes` to the file as they stand; false when they did not all get there.
+bool write_bytes(const std::string& path, std::string_view bytes);
 
 } // namespace reposit_tool

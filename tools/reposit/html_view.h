@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The HTML view of a dump: one self-contained page, its data embedded as JSON.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads the JSON form of a dump (docs/json.md) back into a dump_model.
 #pragma once
 

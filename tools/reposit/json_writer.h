@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON form of a dump (docs/json.md describes it).
 #pragma once
 

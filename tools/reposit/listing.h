@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // reposit list: one line per definition read, from the outline and the repository dump.
 #pragma once
 

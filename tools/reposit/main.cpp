@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // reposit: checks, lists and dumps definition files, and reads dumps, from the shell.
 #include "commands.h"
 #include "dump_commands.h"

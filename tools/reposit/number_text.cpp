@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Numbers of a dump as text: read exactly, and written as the library writes them.
 #include "number_text.h"
 

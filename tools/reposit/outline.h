@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The outline of definition files: which definitions their header lines open, in file
 // order, and which one is still open when the last file ends. The library keeps this to
 // itself, so the tool follows the header and end lines with a scanner of its own.

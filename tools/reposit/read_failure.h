@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the readers of the reposit tool say about input they cannot read.
 #pragma once
 

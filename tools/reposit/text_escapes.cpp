@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How names and String values of a dump are written where their bytes cannot go as they are.
 #include "text_escapes.h"
 

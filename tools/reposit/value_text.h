@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A present instance value as text, with the caller's forms for reals, Strings and Missing
 // elements: the one walk over a value that the JSON form and the differences share.
 #pragma once

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Apache-2.0 */
 /* An outside C program: reads a definition file and dumps it through the installed library. */
 #include <reposit_int/reposit_int.h>
 

@@ -1,3 +1,4 @@
+! SPDX-License-Identifier: Apache-2.0
 ! An outside Fortran program: reads a definition file and dumps it through the installed
 ! library, with the installed interface module.
 program consumer
