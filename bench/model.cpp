@@ -152,9 +152,9 @@ std::string definition_triple_text(const std::string& stem, int extra_reals) {
     const std::string leaf = "    Object Leaf\n      Real x\n" +
                              extra_real_lines(extra_reals, "      ") + "    EndObject\n";
     return "Template " + stem + "\n  Object " + root + "\n    Integer id\n" + root_extra + leaf +
-           "  EndObject\nEndTemplate\nAccess " + stem + "_a\n  Object " + root + "\n" +
-           root_extra + leaf + "  EndObject\nEndAccess\nInstance " + stem + "_i\n  Object " +
-           root + "\n    Integer id\n" + root_extra + leaf + "  EndObject\nEndInstance\n";
+           "  EndObject\nEndTemplate\nAccess " + stem + "_a\n  Object " + root + "\n" + root_extra +
+           leaf + "  EndObject\nEndAccess\nInstance " + stem + "_i\n  Object " + root +
+           "\n    Integer id\n" + root_extra + leaf + "  EndObject\nEndInstance\n";
 }
 
 } // namespace rp_bench

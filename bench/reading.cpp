@@ -112,8 +112,7 @@ void register_reading(long max_n) {
     add_benchmark("read_narrow", max_n, [](benchmark::State& s) { read_items(s, 0); });
     add_benchmark("read_narrow_baseline", max_n,
                   [](benchmark::State& s) { plain_pass_over_items(s, 0); });
-    add_benchmark("read_wide", max_n,
-                  [](benchmark::State& s) { read_items(s, wide_extra_reals); });
+    add_benchmark("read_wide", max_n, [](benchmark::State& s) { read_items(s, wide_extra_reals); });
     add_benchmark("read_wide_baseline", max_n,
                   [](benchmark::State& s) { plain_pass_over_items(s, wide_extra_reals); });
 }

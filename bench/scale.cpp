@@ -210,10 +210,10 @@ void register_scale(long max_n) {
     const long files_max_n = max_n < 100000 ? max_n : 100000;
     add_benchmark("files_one_instance", files_max_n,
                   [](benchmark::State& s) { read_files_in_turn(s, model_instance_text, ""); });
-    add_benchmark("files_template_access_instance", files_max_n,
-                  [](benchmark::State& s) { read_files_in_turn(
-                      s, [](const std::string& stem) { return definition_triple_text(stem); },
-                      "_i"); });
+    add_benchmark("files_template_access_instance", files_max_n, [](benchmark::State& s) {
+        read_files_in_turn(
+            s, [](const std::string& stem) { return definition_triple_text(stem); }, "_i");
+    });
     add_benchmark("small_files_beside_held", max_n,
                   [](benchmark::State& s) { small_files_beside(s); });
     add_benchmark("wide_read", files_max_n, [](benchmark::State& s) { read_wide(s); });

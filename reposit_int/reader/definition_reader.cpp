@@ -203,10 +203,9 @@ rp_object* definition_reader::make_object(std::string_view name) noexcept {
     if (root_expected_)
         return make_root_object(name);
     if (state.reader.open_kind == definition_kind::instance_kind) {
-        // Without children yet, the kind's position is the front, the same as the end.
-        const rp_object* template_parent =
-            find_object_from(bound_template_->root, current_object_->name);
-        return make_kind_child(current_object_, template_parent, counterpart_, name);
+        // The checks made the counterpart a child of the current object's template object,
+        // and template names are unique: its parent is that template object.
+        return make_kind_child(current_object_, counterpart_->parent, counterpart_, name);
     }
     return make_child_object(current_object_, name, append_position);
 }

@@ -4,6 +4,7 @@
 
 #include "core/names.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rp {
@@ -33,36 +34,62 @@ constexpr std::array keywords{
     keyword{"Realarray", line_class::attribute, attr_type::realarray},
 };
 
-constexpr bool is_separator(char c) noexcept {
-    return c == ' ' || c == '\t';
+// What a byte does to the tokens: a line end or a percent sign ends the line's text, spaces
+// and tabs separate tokens, a 0 byte ends what is kept of its token.
+enum class byte_role : unsigned char { ordinary, separator, end, zero };
+
+constexpr std::array<byte_role, 256> byte_roles = [] {
+    std::array<byte_role, 256> roles{};
+    roles[static_cast<unsigned char>(' ')] = byte_role::separator;
+    roles[static_cast<unsigned char>('\t')] = byte_role::separator;
+    roles[static_cast<unsigned char>('\n')] = byte_role::end;
+    roles[static_cast<unsigned char>('%')] = byte_role::end;
+    roles[0] = byte_role::zero;
+    return roles;
+}();
+
+constexpr byte_role role_of(char c) noexcept {
+    return byte_roles[static_cast<unsigned char>(c)];
 }
 
-// The next run of non-separator bytes at or after `at`; `at` moves past it.
-std::string_view next_token(std::string_view text, std::size_t& at) noexcept {
-    while (at < text.size() && is_separator(text[at]))
+// The next token at or after `at`, `at` moving past it; empty once the line's text has
+// ended. What is kept of it ends at its first 0 byte and at `limit` bytes.
+std::string_view next_token(std::string_view line, std::size_t& at, std::size_t limit) noexcept {
+    while (at < line.size() && role_of(line[at]) == byte_role::separator)
         ++at;
     const std::size_t start = at;
-    while (at < text.size() && !is_separator(text[at]))
-        ++at;
-    return text.substr(start, at - start);
+    std::size_t kept = limit;
+    for (; at < line.size(); ++at) {
+        const byte_role role = role_of(line[at]);
+        if (role == byte_role::separator || role == byte_role::end)
+            break;
+        if (role == byte_role::zero && at - start < kept)
+            kept = at - start;
+    }
+    return line.substr(start, std::min(at - start, kept));
+}
+
+// Whether `token` is the keyword `word`; the first letters are compared before the rest.
+constexpr bool is_keyword(std::string_view word, std::string_view token) noexcept {
+    return word.size() == token.size() && fold_letter(word[0]) == fold_letter(token[0]) &&
+           same_name(word, token);
 }
 
 } // namespace
 
 line_tokens tokenize(std::string_view line) noexcept {
-    line = line.substr(0, line.find('\n'));
-    line = line.substr(0, line.find('%'));
     std::size_t at = 0;
     line_tokens tokens;
-    tokens.class_token = as_name(next_token(line, at).substr(0, class_token_limit));
+    tokens.class_token = next_token(line, at, class_token_limit);
     if (tokens.class_token.empty())
         return tokens;
-    tokens.name = as_name(next_token(line, at).substr(0, name_token_limit));
+    tokens.name = next_token(line, at, name_token_limit);
     tokens.kind = line_class::unknown;
     for (const keyword& k : keywords)
-        if (same_name(k.word, tokens.class_token)) {
+        if (is_keyword(k.word, tokens.class_token)) {
             tokens.kind = k.kind;
             tokens.type = k.type;
+            break;
         }
     return tokens;
 }

@@ -110,8 +110,8 @@ std::vector<std::string> pieces_one_at_a_time(const std::string& bytes) {
     std::vector<std::string> pieces;
     std::string piece;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const bool line_end = bytes[at] == '\n' || (bytes[at] == '\r' && at + 1 < bytes.size() &&
-                                                    bytes[at + 1] == '\n');
+        const bool line_end = bytes[at] == '\n' ||
+                              (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n');
         at += bytes[at] == '\r' && line_end;
         piece += line_end ? '\n' : bytes[at];
         if (line_end || piece.size() == rp::line_source::piece_limit)
