@@ -58,6 +58,58 @@ typedef struct rp_object rp_object;
  * argument copies cannot be made calls nothing. */
 enum { RP_STATUS_NO_MEMORY = 9 };
 
+/* ---- Named statuses and values --------------------------------------------------------- */
+
+/* 0: the call did what it was asked (every entry point with a status). */
+enum { RP_STATUS_OK = 0 };
+/* rp_initialize */
+enum { RP_INITIALIZE_NO_MESSAGE_FILE = 1 };
+/* rp_read */
+enum { RP_READ_NOT_OPENED = 1, RP_READ_REPORTED = 2 };
+/* rp_dump */
+enum { RP_DUMP_NOT_WRITTEN = 1 };
+/* rp_new */
+enum { RP_NEW_NO_SUCH_TEMPLATE = 1, RP_NEW_INSTANCE_EXISTS = 2 };
+/* rp_delete */
+enum { RP_DELETE_NO_SUCH_INSTANCE = 1 };
+/* rp_allocate and rp_query; RP_QUERY_ARRAY_FULL is rp_query's alone */
+enum {
+    RP_OBJECT_NO_SUCH_INSTANCE = 1,
+    RP_OBJECT_BAD_PARENT = 2,
+    RP_OBJECT_NO_SUCH_KIND = 3,
+    RP_OBJECT_ROOT_KIND = 4,
+    RP_OBJECT_WRONG_PARENT_KIND = 5,
+    RP_QUERY_ARRAY_FULL = 6
+};
+/* rp_putdata, rp_getdata and rp_getsize */
+enum {
+    RP_TRANSFER_NO_SUCH_INSTANCE = 1,
+    RP_TRANSFER_NO_SUCH_ACCESS = 2,
+    RP_TRANSFER_DIFFERENT_TEMPLATES = 3
+};
+
+/* The name of a status as above ("RP_READ_NOT_OPENED") and a short text saying what it
+ * means ("the definition file could not be opened"), for the entry point named in either
+ * family ("rp_read" or "RPREAD", letter case aside). Null for an entry point without a
+ * status or a status it never returns. The strings are the library's own and stay valid. */
+RP_API const char* rp_status_name(const char* entry_point, int status) RP_NOEXCEPT;
+RP_API const char* rp_status_text(const char* entry_point, int status) RP_NOEXCEPT;
+
+/* Attribute type codes, as attributes keep them and the dump writes them. */
+enum {
+    RP_TYPE_INTEGER = 1,
+    RP_TYPE_ENUM = 2,
+    RP_TYPE_REAL = 3,
+    RP_TYPE_STRING = 4,
+    RP_TYPE_INTARRAY = 5,
+    RP_TYPE_REALARRAY = 6
+};
+
+/* What an unset Integer, Enum or Intarray element and an unset Real or Realarray element
+ * read as. */
+enum { RP_MISSING_INT = 99999999 };
+#define RP_MISSING_REAL 1.0e35
+
 /* ---- Lifecycle ------------------------------------------------------------------------ */
 
 /* Starts the library and creates the message file (replacing one of that name). Only the

@@ -2,6 +2,8 @@
 // The message catalogue: every heading, tag and detail text the library writes.
 #pragma once
 
+#include "core/messages.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +29,7 @@ struct group {
 };
 
 struct entry {
-    std::uint32_t code;
+    message code; // the number is written in messages.h alone
     const group* owner;
     std::array<piece, 3> pieces;
 };

@@ -2,6 +2,7 @@
 // A check of the whole repository against its own invariants, for tests and fuzzers.
 #include "core/consistency.h"
 
+#include "core/attribute_types.h"
 #include "core/indexes.h"
 #include "core/lists.h"
 #include "core/lookup.h"
@@ -137,12 +138,13 @@ class checker {
                 counterpart ? find_attribute(counterpart, a->name) : nullptr;
             if (owns_names || !shared || shared->name != a->name)
                 charges += memory::name_cost(a->name);
-            if (a->type < 1 || a->type > 6)
+            const attribute_type* const type = type_of(a->type);
+            if (!type)
                 fail(definition, std::string("attribute ") + a->name + " of unknown type");
             const bool holds_buffer =
-                a->type >= 4 && a->type <= 6 && a->value >= 1 && a->value <= 2147483647.0;
+                type && type->owns_buffer() && a->value >= 1 && a->value <= 2147483647.0;
             const long long bytes =
-                holds_buffer ? value_buffer_bytes(a->type, static_cast<long long>(a->value)) : 0;
+                holds_buffer ? type->buffer_bytes(static_cast<long long>(a->value)) : 0;
             if (a->data)
                 charges += bytes;
             if ((a->data != nullptr) != (bytes > 0))

@@ -2,6 +2,7 @@
 // Constructors of headers, objects and attributes, charging the current memory counter.
 #pragma once
 
+#include "core/attribute_types.h"
 #include "core/records.h"
 
 #include <cstdint>
@@ -45,15 +46,7 @@ rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type 
 
 // The value an attribute of `type` holds before anything is stored in it.
 constexpr double unset_value(attr_type type) noexcept {
-    switch (type) {
-    case attr_type::integer:
-    case attr_type::enumeration:
-        return missing_int;
-    case attr_type::real:
-        return missing_real;
-    default:
-        return 0.0;
-    }
+    return type_of(type).unset;
 }
 
 } // namespace rp

@@ -13,13 +13,13 @@ extern "C" {
 // Records built before the first call (by rp_read or rp_new) stay in the repository: the
 // lists start empty when the library loads, so nothing is dropped or leaked here.
 void rp_initialize(const char* message_file_name, int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     if (rp::state.initialised)
         return;
     rp::state.initialised = true;
     rp::state.message_file = rp::platform::create_text_file(message_file_name);
     if (!rp::state.message_file)
-        *status = 1;
+        *status = RP_INITIALIZE_NO_MESSAGE_FILE;
 }
 
 // Releases whatever the repository holds, also records built before any rp_initialize;

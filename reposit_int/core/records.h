@@ -2,6 +2,8 @@
 // Repository records: the plain structs that every subsystem links together.
 #pragma once
 
+#include "reposit_int/reposit_int.h"
+
 #include <cstdint>
 #include <type_traits>
 
@@ -10,19 +12,20 @@ struct rp_attribute;
 
 namespace rp {
 
-// Attribute type codes; the numbers are stored in records and written by the dump.
+// Attribute type codes, stored in records and written by the dump; what each type means is
+// in core/attribute_types.h.
 enum class attr_type : std::int32_t {
-    integer = 1,
-    enumeration = 2,
-    real = 3,
-    string = 4,
-    intarray = 5,
-    realarray = 6,
+    integer = RP_TYPE_INTEGER,
+    enumeration = RP_TYPE_ENUM,
+    real = RP_TYPE_REAL,
+    string = RP_TYPE_STRING,
+    intarray = RP_TYPE_INTARRAY,
+    realarray = RP_TYPE_REALARRAY,
 };
 
-inline constexpr std::int32_t object_tag = 22222;         // RP_OBJECT_TAG
-inline constexpr std::int32_t missing_int = 99999999;     // RP_MISSING_INT
-inline constexpr double missing_real = 1.0e35;            // RP_MISSING_REAL
+inline constexpr std::int32_t object_tag = 22222; // RP_OBJECT_TAG
+inline constexpr std::int32_t missing_int = RP_MISSING_INT;
+inline constexpr double missing_real = RP_MISSING_REAL;
 inline constexpr std::int32_t append_position = 99999999; // places a child after the last one
 
 // The handle rp_query stores in an entry it does not fill: all bits set.

@@ -2,6 +2,7 @@
 // Release of definitions: children before parents, every byte wiped before it goes back.
 #include "core/release.h"
 
+#include "core/attribute_types.h"
 #include "core/binding.h"
 #include "core/heap.h"
 #include "core/indexes.h"
@@ -67,18 +68,8 @@ void release_unlinked_object(rp_object* object) noexcept {
 }
 
 long long value_buffer_bytes(std::int32_t type, long long count) noexcept {
-    if (count <= 0)
-        return 0;
-    switch (static_cast<attr_type>(type)) {
-    case attr_type::string:
-        return count + 1;
-    case attr_type::intarray:
-        return 4 * count;
-    case attr_type::realarray:
-        return 8 * count;
-    default:
-        return 0;
-    }
+    const attribute_type* const facts = type_of(type);
+    return facts ? facts->buffer_bytes(count) : 0;
 }
 
 void release_value_buffer(rp_attribute* attribute) noexcept {

@@ -2,6 +2,7 @@
 // One attribute of the dump: type keyword, padded name and, for instances, its value.
 #include "dump/attribute_line.h"
 
+#include "core/attribute_types.h"
 #include "dump/numbers.h"
 #include "dump/output.h"
 
@@ -18,28 +19,15 @@ constexpr int name_width = 40;
 constexpr int keyword_and_padding = 21;
 constexpr int continuation_width = 2 + keyword_and_padding + name_width; // 63
 
-// The keyword includes its trailing space; empty for a type code outside 1 to 6.
-constexpr std::string_view keyword(std::int32_t type) noexcept {
-    switch (static_cast<attr_type>(type)) {
-    case attr_type::integer:
-        return "Integer ";
-    case attr_type::enumeration:
-        return "Enum ";
-    case attr_type::real:
-        return "Real ";
-    case attr_type::string:
-        return "String ";
-    case attr_type::intarray:
-        return "Intarray ";
-    case attr_type::realarray:
-        return "Realarray ";
-    }
-    return {};
+// The keyword is followed by one space; a type code that names no type has neither.
+constexpr int keyword_width(std::int32_t type) noexcept {
+    const attribute_type* const facts = type_of(type);
+    return facts ? static_cast<int>(facts->keyword.size()) + 1 : 0;
 }
 
 // Spaces between name and value at depth 0 (K): 13 for Integer down to 11 for Realarray.
 constexpr int value_padding(std::int32_t type) noexcept {
-    return keyword_and_padding - static_cast<int>(keyword(type).size());
+    return keyword_and_padding - keyword_width(type);
 }
 static_assert(value_padding(1) == 13 && value_padding(2) == 16 && value_padding(3) == 16 &&
               value_padding(4) == 14 && value_padding(5) == 12 && value_padding(6) == 11);
@@ -98,42 +86,44 @@ void write_real(std::FILE* file, double value) noexcept {
     std::fprintf(file, "%.*s\n", static_cast<int>(text.view().size()), text.view().data());
 }
 
-void write_buffer(std::FILE* file, const rp_attribute& attribute) noexcept {
+void write_buffer(std::FILE* file, const rp_attribute& attribute,
+                  const attribute_type& type) noexcept {
     const std::int32_t count = truncate_to_int32(attribute.value);
     if (!attribute.data || count <= 0) {
         std::fputs("NULL\n", file);
         return;
     }
-    if (attribute.type == static_cast<std::int32_t>(attr_type::string))
-        write_elements<unsigned char>(file, attribute.data, count);
-    else if (attribute.type == static_cast<std::int32_t>(attr_type::intarray))
-        write_elements<std::int32_t>(file, attribute.data, count);
-    else
-        write_elements<double>(file, attribute.data, count);
+    switch (type.travels_in) {
+    case value_array::chars:
+        return write_elements<unsigned char>(file, attribute.data, count);
+    case value_array::ints:
+        return write_elements<std::int32_t>(file, attribute.data, count);
+    case value_array::reals:
+        return write_elements<double>(file, attribute.data, count);
+    }
 }
 
 void write_value(std::FILE* file, const rp_attribute& attribute) noexcept {
-    switch (static_cast<attr_type>(attribute.type)) {
-    case attr_type::integer:
-    case attr_type::enumeration:
-        return write_whole_number(file, attribute.value);
-    case attr_type::real:
-        return write_real(file, attribute.value);
-    case attr_type::string:
-    case attr_type::intarray:
-    case attr_type::realarray:
-        return write_buffer(file, attribute);
-    }
-    std::fputs("\n", file); // no type code to read a value by
+    const attribute_type* const type = type_of(attribute.type);
+    if (!type)
+        std::fputs("\n", file); // no type code to read a value by
+    else if (type->owns_buffer())
+        write_buffer(file, attribute, *type);
+    else if (type->travels_in == value_array::reals)
+        write_real(file, attribute.value);
+    else
+        write_whole_number(file, attribute.value);
 }
 
 } // namespace
 
 void write_attribute_line(std::FILE* file, const rp_attribute& attribute, int depth,
                           bool with_values) noexcept {
-    const std::string_view word = keyword(attribute.type);
+    const attribute_type* const type = type_of(attribute.type);
+    const std::string_view word = type ? type->keyword : std::string_view();
     write_spaces(file, depth + 2);
-    std::fprintf(file, "%.*s%-40s", static_cast<int>(word.size()), word.data(), attribute.name);
+    std::fprintf(file, "%.*s%s%-40s", static_cast<int>(word.size()), word.data(), type ? " " : "",
+                 attribute.name);
     if (!with_values) {
         std::fputs("\n", file);
         return;

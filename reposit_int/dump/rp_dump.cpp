@@ -33,7 +33,7 @@ void write_list(std::FILE* file, const rp::dump::kind_texts& texts, const Header
 // Message 31 and status 1: no dump, or not the whole of it, reached the file.
 void report_failed_dump(const char* dump_path, int& status) noexcept {
     rp::rp_message(rp::message::cannot_open_dump, rp::as_name(dump_path));
-    status = 1;
+    status = RP_DUMP_NOT_WRITTEN;
 }
 
 // Closes the dump file; false when a write or the close itself failed. A file that failed
@@ -51,7 +51,7 @@ extern "C" {
 // Reads the repository only: no counter moves, not even which one is current.
 void rp_dump(const char* dump_path, int with_templates, int with_accesses, int with_instances,
              int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     rp::platform::file_handle file(rp::platform::create_text_file(dump_path));
     if (!file) {
         report_failed_dump(dump_path, *status);

@@ -37,7 +37,7 @@ extern "C" {
 // last, so that variable ends up holding the parent. On failure `new_object` is untouched.
 void rp_allocate(const char* instance_name, const char* object_name, rp_object** parent,
                  rp_object** new_object, int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     const rp::checked_request request = rp::check_request(
         rp::as_name(instance_name), rp::as_name(object_name), parent_handle, allocation_messages);

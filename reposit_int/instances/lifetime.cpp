@@ -40,18 +40,18 @@ extern "C" {
 void rp_new(const char* instance_name, const char* template_name, rp_object** root,
             int* status) noexcept {
     *root = nullptr;
-    *status = 0;
+    *status = RP_STATUS_OK;
     rp_template* const templ = rp::find_template(rp::as_name(template_name));
     if (!templ || !templ->root) {
         rp::rp_message(rp::message::new_no_such_template, rp::as_name(instance_name),
                        rp::as_name(template_name));
-        *status = 1;
+        *status = RP_NEW_NO_SUCH_TEMPLATE;
         return;
     }
     if (rp::find_instance(rp::as_name(instance_name))) {
         rp::rp_message(rp::message::new_instance_exists, rp::as_name(instance_name),
                        rp::as_name(template_name));
-        *status = 2;
+        *status = RP_NEW_INSTANCE_EXISTS;
         return;
     }
     *root = instantiate(templ, rp::as_name(instance_name));
@@ -61,17 +61,17 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
 
 void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {
     *root = nullptr;
-    *status = 0;
+    *status = RP_STATUS_OK;
     if (const rp_instance* instance = rp::find_instance(rp::as_name(instance_name)))
         *root = instance->root;
 }
 
 void rp_delete(const char* instance_name, int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     const rp_instance* const instance = rp::find_instance(rp::as_name(instance_name));
     if (!instance) {
         rp::rp_message(rp::message::delete_no_such_instance, rp::as_name(instance_name));
-        *status = 1;
+        *status = RP_DELETE_NO_SUCH_INSTANCE;
         return;
     }
     rp::release_instance(rp::link_to(instance));

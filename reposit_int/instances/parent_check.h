@@ -3,6 +3,8 @@
 // parent handle and whether the kind may hang under that parent.
 #pragma once
 
+#include "reposit_int/reposit_int.h"
+
 #include "core/messages.h"
 #include "core/records.h"
 
@@ -13,12 +15,12 @@ namespace rp {
 // The failures both operations report, in the order they are tested; the numbers are the
 // statuses the callers receive.
 enum class check_status : int {
-    ok = 0,
-    no_such_instance = 1,
-    bad_parent = 2,
-    no_such_kind = 3,
-    root_kind = 4,
-    wrong_parent_kind = 5,
+    ok = RP_STATUS_OK,
+    no_such_instance = RP_OBJECT_NO_SUCH_INSTANCE,
+    bad_parent = RP_OBJECT_BAD_PARENT,
+    no_such_kind = RP_OBJECT_NO_SUCH_KIND,
+    root_kind = RP_OBJECT_ROOT_KIND,
+    wrong_parent_kind = RP_OBJECT_WRONG_PARENT_KIND,
 };
 
 // The message each failure writes; allocation and query word them differently.

@@ -79,7 +79,7 @@ extern "C" {
 // the entries keeps its handle: it is written back last.
 void rp_query(const char* instance_name, const char* object_name, rp_object** parent, int capacity,
               rp_object** objects, int* n_objects, int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     for (int i = 0; i < capacity; ++i)
         objects[i] = rp::no_handle();
@@ -91,7 +91,7 @@ void rp_query(const char* instance_name, const char* object_name, rp_object** pa
     } else if (collect(request.parent, request.kind, rp::as_name(object_name), capacity, objects,
                        *n_objects) == collected::array_full) {
         rp::rp_message(rp::message::query_array_too_small, rp::as_name(object_name));
-        *status = 6;
+        *status = RP_QUERY_ARRAY_FULL;
     }
     if (parent_handle)
         *parent = parent_handle;

@@ -22,7 +22,7 @@ namespace {
 // A file that could not be opened or read to its end.
 void report_unreadable(std::string_view path, int& status) noexcept {
     rp_message(message::cannot_open_definition, 0, path, {}, {});
-    status = 1;
+    status = RP_READ_NOT_OPENED;
 }
 
 } // namespace
@@ -31,7 +31,7 @@ void report_unreadable(std::string_view path, int& status) noexcept {
 
 extern "C" void rp_read(const char* directory_variable, const char* definition_file,
                         int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     const rp::heap::scratch_text path = rp::definition_path(directory_variable, definition_file);
     if (!path) {
         *status = RP_STATUS_NO_MEMORY;
@@ -65,6 +65,6 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
     else if (lines.failed())
         rp::report_unreadable(path.view(), *status);
     else if (reader.reported())
-        *status = 2;
+        *status = RP_READ_REPORTED;
     rp::bind_all_definitions();
 }

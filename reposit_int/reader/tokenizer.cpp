@@ -2,6 +2,7 @@
 // Cuts one line of a definition file into its line class, class token and name token.
 #include "reader/tokenizer.h"
 
+#include "core/attribute_types.h"
 #include "core/names.h"
 
 #include <algorithm>
@@ -14,24 +15,13 @@ namespace {
 struct keyword {
     std::string_view word;
     line_class kind;
-    attr_type type = attr_type::integer;
 };
 
 constexpr std::array keywords{
-    keyword{"Template", line_class::template_header},
-    keyword{"Access", line_class::access_header},
-    keyword{"Instance", line_class::instance_header},
-    keyword{"Object", line_class::object},
-    keyword{"EndTemplate", line_class::end_template},
-    keyword{"EndAccess", line_class::end_access},
-    keyword{"EndInstance", line_class::end_instance},
-    keyword{"EndObject", line_class::end_object},
-    keyword{"Integer", line_class::attribute, attr_type::integer},
-    keyword{"Enum", line_class::attribute, attr_type::enumeration},
-    keyword{"Real", line_class::attribute, attr_type::real},
-    keyword{"String", line_class::attribute, attr_type::string},
-    keyword{"Intarray", line_class::attribute, attr_type::intarray},
-    keyword{"Realarray", line_class::attribute, attr_type::realarray},
+    keyword{"Template", line_class::template_header}, keyword{"Access", line_class::access_header},
+    keyword{"Instance", line_class::instance_header}, keyword{"Object", line_class::object},
+    keyword{"EndTemplate", line_class::end_template}, keyword{"EndAccess", line_class::end_access},
+    keyword{"EndInstance", line_class::end_instance}, keyword{"EndObject", line_class::end_object},
 };
 
 // What a byte does to the tokens: a line end or a percent sign ends the line's text, spaces
@@ -88,7 +78,13 @@ line_tokens tokenize(std::string_view line) noexcept {
     for (const keyword& k : keywords)
         if (is_keyword(k.word, tokens.class_token)) {
             tokens.kind = k.kind;
-            tokens.type = k.type;
+            return tokens;
+        }
+    // Every attribute type's keyword opens an attribute line of that type.
+    for (const attribute_type& t : attribute_types)
+        if (is_keyword(t.keyword, tokens.class_token)) {
+            tokens.kind = line_class::attribute;
+            tokens.type = t.code;
             break;
         }
     return tokens;

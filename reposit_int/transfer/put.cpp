@@ -74,7 +74,7 @@ extern "C" void rp_putdata(const char* instance_name, const char* access_name, i
                            const double* reals, int n_real_counts, const int* real_counts,
                            int n_chars, const char* chars, int n_char_counts,
                            const int* char_counts, int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     auto sets = rp::make_sets(n_ints, ints, n_int_counts, int_counts, n_reals, reals, n_real_counts,
                               real_counts, n_chars, chars, n_char_counts, char_counts);
     if (sets.nothing_to_move())

@@ -2,6 +2,7 @@
 // What an access selects in one instance object, and which transfer set each attribute uses.
 #pragma once
 
+#include "core/attribute_types.h"
 #include "core/lookup.h"
 #include "core/records.h"
 
@@ -22,30 +23,27 @@ void for_each_selected(rp_object* instance_object, const rp_object* access_objec
         }
 }
 
-// Hands `attribute` to `scalar` (Integer, Enum, Real) or `buffer` (String, Intarray,
-// Realarray) together with the set of its kind of value; unknown type codes are passed over.
+// Hands `attribute` to `scalar` (a type without a buffer) or `buffer` (one with) together
+// with the set its type travels in; unknown type codes are passed over.
 template <class Ints, class Reals, class Chars, class Scalar, class Buffer>
 void serve(rp_attribute& attribute, Ints& ints, Reals& reals, Chars& chars, Scalar&& scalar,
            Buffer&& buffer) {
-    switch (static_cast<attr_type>(attribute.type)) {
-    case attr_type::integer:
-    case attr_type::enumeration:
-        scalar(attribute, ints);
-        break;
-    case attr_type::real:
-        scalar(attribute, reals);
-        break;
-    case attr_type::string:
-        buffer(attribute, chars);
-        break;
-    case attr_type::intarray:
-        buffer(attribute, ints);
-        break;
-    case attr_type::realarray:
-        buffer(attribute, reals);
-        break;
-    default:
-        break;
+    const attribute_type* const type = type_of(attribute.type);
+    if (!type)
+        return;
+    const auto hand = [&](auto& set) {
+        if (type->owns_buffer())
+            buffer(attribute, set);
+        else
+            scalar(attribute, set);
+    };
+    switch (type->travels_in) {
+    case value_array::ints:
+        return hand(ints);
+    case value_array::reals:
+        return hand(reals);
+    case value_array::chars: // characters travel only as buffers
+        return buffer(attribute, chars);
     }
 }
 

@@ -85,7 +85,7 @@ void size_count(const char* instance_name, const char* access_name, int* n_ints,
 extern "C" void rp_getsize(const char* instance_name, const char* access_name, int* n_ints,
                            int* n_int_counts, int* n_reals, int* n_real_counts, int* n_chars,
                            int* n_char_counts, int* status) noexcept {
-    *status = 0;
+    *status = RP_STATUS_OK;
     rp::size_count(instance_name, access_name, n_ints, n_int_counts, n_reals, n_real_counts,
                    n_chars, n_char_counts, status);
 }

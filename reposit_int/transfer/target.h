@@ -2,6 +2,8 @@
 // The instance and the access of one transfer: found by name, checked to share a template.
 #pragma once
 
+#include "reposit_int/reposit_int.h"
+
 #include "core/messages.h"
 #include "core/records.h"
 
@@ -23,10 +25,10 @@ inline constexpr transfer_messages sizing_messages{
 
 // Statuses of the three transfer operations.
 enum class transfer_status : int {
-    done = 0,
-    no_instance = 1,
-    no_access = 2,
-    different_roots = 3,
+    done = RP_STATUS_OK,
+    no_instance = RP_TRANSFER_NO_SUCH_INSTANCE,
+    no_access = RP_TRANSFER_NO_SUCH_ACCESS,
+    different_roots = RP_TRANSFER_DIFFERENT_TEMPLATES,
 };
 
 // Both set, with roots of one template, or both null when there is nothing to transfer.

@@ -47,7 +47,7 @@ std::vector<shown_message> shown_messages() {
 std::vector<std::uint32_t> catalogue_codes() {
     std::vector<std::uint32_t> codes;
     for (std::size_t i = 0; i < rp::catalogue::size(); ++i)
-        codes.push_back(rp::catalogue::at(i).code);
+        codes.push_back(static_cast<std::uint32_t>(rp::catalogue::at(i).code));
     return codes;
 }
 

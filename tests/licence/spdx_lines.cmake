@@ -17,8 +17,9 @@ foreach(folder IN LISTS folders)
   file(GLOB_RECURSE found ${globs})
   list(APPEND sources ${found})
 endforeach()
-# Scripts without a suffix: every file directly in the script folders.
+# Scripts without a suffix: the files directly in the script folders whose names have no dot.
 file(GLOB scripts ${SOURCE_DIR}/.ci/* ${SOURCE_DIR}/script/*)
+list(FILTER scripts INCLUDE REGEX "/[^/.]+$")
 list(APPEND sources ${scripts})
 # What others' tools make inside the tree: installed npm packages, Python caches and builds.
 list(FILTER sources EXCLUDE REGEX "/(node_modules|__pycache__|[^/]*\\.egg-info|fuzz/corpus)/")

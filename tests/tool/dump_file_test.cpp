@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The dump reader and the JSON form: what they read, and the line of what they cannot.
+#include "dump_memory.h"
 #include "dump_reader.h"
 #include "dump_writer.h"
 #include "json_reader.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -151,7 +153,7 @@ TEST(JsonForm, RoundTripsTheExampleAndNamesWhatItCannotRead) {
         {"{}", "without \"definitions\" or \"total\""},
         {replaced(json, "\"reposit dump\"", "\"other\""), "not the JSON form of a reposit dump"},
         {replaced(json, "\"version\":1", "\"version\":2"), "a version this reposit does not know"},
-        {json + "x", "text after the document"},
+        {json + "x", "expected end of input"},
         {replaced(replaced(json, "\"text_encoding\":\"UTF-8\",", ""), "\"total\":3715",
                   "\"total\":3715,\"text_encoding\":\"UTF-8\""),
          "text_encoding must come before the definitions"},
@@ -167,7 +169,7 @@ TEST(JsonForm, RoundTripsTheExampleAndNamesWhatItCannotRead) {
         {replaced(json, "\"value\":null,\"state\":\"NULL\"",
                   "\"value\":null,\"state\":\"Missing\""),
          "does not go with this value"},
-        {replaced(json, "\"V2\"", "\"V2\\ud800\""), "a lone high surrogate"},
+        {replaced(json, "\"V2\"", "\"V2\\ud800\""), "surrogate U+D800..U+DBFF must be followed"},
         {replaced(replaced(json, "\"text_encoding\":\"UTF-8\"", "\"text_encoding\":\"Latin-1\""),
                   "\"V2\"", "\"V\\u0100\""),
          "above U+00FF in a Latin-1 document"},
@@ -252,6 +254,54 @@ TEST(JsonForm, KeepsUtf8AsTextButEscapesTheSeparatorsOfJavaScript) {
 namespace {
 
 using namespace reposit_tool;
+
+// The objects' figures, by the rules of docs/dump.md, add up to each definition's memory line
+// (less its header), for the library's own dumps with names and values of every kind.
+TEST(ObjectMemory, SubtreesAddUpToEachDefinitionsFigure) {
+    for (const char* file : {"examples/engine_example.dump", "tool/fixtures/hostile.dump"}) {
+        dump_model model;
+        ASSERT_FALSE(read_dump(rp_test::read_file(rp_test::data_path(file)), model)) << file;
+        const object_memory memory(model);
+        for (const dump_definition& d : model.definitions) {
+            const std::int64_t header = std::int64_t(d.name.size()) +
+                                        (d.kind == definition_kind::template_definition ? 37 : 45);
+            const std::int64_t root =
+                d.object_count == 0 ? 0
+                                    : memory.subtree(model.objects[d.first_object], d.first_object);
+            EXPECT_EQ(header + root, d.memory) << file << ": " << d.name;
+            std::int64_t own = 0;
+            for (std::uint32_t i = d.first_object; i < d.first_object + d.object_count; ++i)
+                own += memory.own(i);
+            EXPECT_EQ(own, root) << file << ": " << d.name;
+        }
+    }
+}
+
+// A chain deeper than any recursion could go, whose root holds the largest doubles (printed
+// beyond the double range, as 1.7977e+308) and a String of those digits, which is text.
+TEST(JsonForm, ReadsAnyDepthAndTheLargestDoublesBack) {
+    constexpr std::uint32_t depth = 200000;
+    dump_model model;
+    model.bytes = "1.7977e+308";
+    model.reals = {{DBL_MAX, false}, {-DBL_MAX, false}};
+    model.attributes.push_back(
+        {model.keep("r"), value_type::realarray, value_state::present, 2, 0, 2});
+    model.attributes.push_back(
+        {model.keep("s"), value_type::string, value_state::present, 11, 0, 11});
+    for (std::uint32_t d = 0; d < depth; ++d)
+        model.objects.push_back({model.keep("O"), d, 0, d == 0 ? 2u : 0u});
+    model.definitions.push_back({definition_kind::instance, model.keep("I"), 1, 0, depth});
+    link_objects(model);
+    const std::string json = write_json(model, "deep.dump");
+    ASSERT_NE(json.find("[1.7977e+308,-1.7977e+308]"), std::string::npos);
+    dump_model back;
+    const auto failure = read_json(json, back);
+    ASSERT_FALSE(failure) << failure->line << ": " << failure->message;
+    ASSERT_EQ(back.objects.size(), depth);
+    EXPECT_EQ(back.objects.back().depth, depth - 1);
+    EXPECT_EQ(back.text_of(back.attributes[1]), "1.7977e+308");
+    EXPECT_EQ(write_json(back, "deep.dump"), json);
+}
 
 // A chain of 20 objects, the deeper ones past every value padding, each with one attribute of
 // every type, named 40 bytes of its own and then `ending` (the fourth object's are empty);

@@ -2,6 +2,8 @@
 // The reposit tool's commands: check, list and dump definition files through the public API.
 #include "commands.h"
 
+#include "check_report.h"
+#include "definition_model.h"
 #include "diagnostics.h"
 #include "environment.h"
 #include "listing.h"
@@ -34,6 +36,7 @@ struct file_closer {
 // What reading the files leaves for the report.
 struct reading {
     definition_outline outline;
+    definition_model model;                        // of the files the library read, in order
     bool not_opened = false;                       // some file could not be opened
     std::optional<scratch_file> copied_input;      // standard input, once "-" was given
     std::string copied_name = standard_input_name; // how diagnostics show the copy
@@ -90,6 +93,7 @@ void read_files(const options& opts, reading& r) {
             continue;
         if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(path.c_str(), "r")); in)
             r.outline.follow(in.get(), source->shown);
+        r.model.follow(source->shown, read_text_file(path));
     }
 }
 
@@ -113,27 +117,20 @@ std::string message_text(const scratch_file& messages, const reading& r) {
 }
 
 diagnostic still_open_warning(const definition_header& open) {
-    return {severity::warning,
-            open.path,
-            open.line,
-            open.kind + " \"" + open.name + "\" is still open at the end of input",
-            {}};
+    diagnostic d;
+    d.level = severity::warning;
+    d.path = open.path;
+    d.line = open.line;
+    d.text = open.kind + " \"" + open.name + "\" is still open at the end of input";
+    return d;
 }
 
 // Prints the diagnostics in the chosen format; the exit code they call for.
 int report(const std::string& messages, const reading& r, const options& opts, std::ostream& out) {
-    std::vector<diagnostic> diagnostics = parse_messages(messages);
     const definition_header* open = r.outline.still_open();
-    if (open)
-        diagnostics.push_back(still_open_warning(*open));
-    if (opts.format == diagnostic_format::gnu) {
-        for (const diagnostic& d : diagnostics)
-            out << gnu_line(d);
-    } else {
-        out << messages;
-        if (open)
-            out << warning_block(diagnostics.back());
-    }
+    const std::vector<diagnostic> diagnostics = check_diagnostics(
+        messages, r.model, open ? std::optional(still_open_warning(*open)) : std::nullopt);
+    print_diagnostics(out, messages, diagnostics, opts.format);
     int result = r.not_opened ? failed : clean;
     for (const diagnostic& d : diagnostics)
         if (d.level == severity::error || opts.strict)

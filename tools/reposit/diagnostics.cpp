@@ -2,6 +2,7 @@
 // Diagnostics of the message file taken apart, and printed one line each in the gnu format.
 #include "diagnostics.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -12,6 +13,7 @@ namespace {
 // Where the tag of a message's first line starts: the library puts it in column 60.
 constexpr std::size_t tag_column = 59;
 constexpr std::string_view warning_heading = "  %% Warning while reading data definition. ";
+constexpr std::string_view note_heading = "   - Note on the message above. ";
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -111,28 +113,67 @@ std::vector<diagnostic> parse_messages(std::string_view messages) {
             if (!detail.empty())
                 d.text.append(d.text.empty() ? "" : " ").append(detail);
         }
+        // The message ends with its empty line, when it has one.
+        const std::size_t last = i + 1 < lines.size() && lines[i + 1].empty() ? i + 1 : i;
+        d.end = std::min(messages.size(),
+                         static_cast<std::size_t>(lines[last].data() - messages.data()) +
+                             lines[last].size() + 1);
         found.push_back(std::move(d));
     }
     return found;
 }
 
-std::string gnu_line(const diagnostic& d) {
-    std::string line = d.path.empty() ? std::string("reposit") : d.path;
-    if (d.line > 0)
-        line.append(":").append(std::to_string(d.line));
-    line.append(d.level == severity::warning ? ": warning: " : ": error: ").append(d.text);
-    if (!d.tag.empty())
-        line.append(" [").append(d.tag).append("]");
-    return line.append("\n");
+namespace {
+
+std::string_view level_word(severity level) {
+    switch (level) {
+    case severity::error:
+        return "error";
+    case severity::warning:
+        return "warning";
+    case severity::note:
+        return "note";
+    }
+    return "error";
 }
 
-std::string warning_block(const diagnostic& d) {
-    std::string block(warning_heading);
+// The tool's texts are phrases; the message file's layout wants sentences.
+std::string sentence(std::string text) {
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    if (!text.empty() && text.back() != '?' && text.back() != '.')
+        text.push_back('.');
+    return text;
+}
+
+} // namespace
+
+std::string gnu_line(const diagnostic& d) {
+    std::string line = d.path.empty() ? std::string("reposit") : d.path;
+    if (d.shown_line > 0)
+        line.append(":").append(std::to_string(d.shown_line));
+    else if (d.line > 0)
+        line.append(":").append(std::to_string(d.line));
+    if (d.shown_line > 0 && d.shown_column > 0)
+        line.append(":").append(std::to_string(d.shown_column));
+    line.append(": ").append(level_word(d.level)).append(": ").append(d.text);
+    if (!d.tag.empty())
+        line.append(" [").append(d.tag).append("]");
+    line.append("\n");
+    for (const diagnostic& n : d.notes)
+        line.append(gnu_line(n));
+    return line;
+}
+
+std::string tool_block(const diagnostic& d) {
+    std::string block(d.level == severity::note ? note_heading : warning_heading);
     block.resize(tag_column, ' ');
     block.append("(reposit)\n");
-    block.append("     Line ").append(std::to_string(d.line)).append(" of file \"");
-    block.append(d.path).append("\".\n");
-    return block.append("     ").append(d.text).append(".\n\n");
+    if (d.line > 0) {
+        block.append("     Line ").append(std::to_string(d.line)).append(" of file \"");
+        block.append(d.path).append("\".\n");
+    }
+    return block.append("     ").append(sentence(d.text)).append("\n\n");
 }
 
 } // namespace reposit_tool

@@ -8,23 +8,29 @@
 
 namespace reposit_tool {
 
-enum class severity { error, warning };
+enum class severity { error, warning, note };
 
 struct diagnostic {
     severity level = severity::error;
     std::string path; // the definition file as the library formed its path, or the dump file
-    long line = 0;    // 0: the message cites no line
-    std::string text; // the detail lines joined on one line
-    std::string tag;  // "rp_read.11"; empty for what the tool finds itself
+    long line = 0;    // the library's line number; 0: the message cites no line
+    long shown_line = 0, shown_column = 0; // where an editor shows it; 0: not known
+    std::string text;                      // the detail lines joined on one line
+    std::string tag;                       // "rp_read.11"; empty for what the tool finds itself
+    std::size_t end = 0; // a message's: the offset just past it in the message file's text
+    std::vector<diagnostic> notes; // the tool's notes on it
 };
 
 // The messages of a message file, in order. Lines outside a message are passed over.
 std::vector<diagnostic> parse_messages(std::string_view messages);
 
-// PATH:LINE: error: TEXT [TAG], or PATH: error: TEXT [TAG] without a line.
+// PATH:LINE:COLUMN: error: TEXT [TAG], or PATH: error: TEXT [TAG] without a line, and a
+// PATH:LINE:COLUMN: note: TEXT line for each note. Without the editor's place, the line is
+// the library's.
 std::string gnu_line(const diagnostic& d);
 
-// A warning of the tool's own, laid out as the library writes a reading warning.
-std::string warning_block(const diagnostic& d);
+// A warning or note of the tool's own, laid out as the library writes a reading message
+// and tagged (reposit), with the library's line number.
+std::string tool_block(const diagnostic& d);
 
 } // namespace reposit_tool

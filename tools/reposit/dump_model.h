@@ -2,7 +2,7 @@
 // The picture of a dump file that the reposit tool reads, writes back, converts and compares.
 #pragma once
 
-#include "core/records.h"
+#include "reposit_int/reposit_int.h"
 
 #include <cstdint>
 #include <deque>
@@ -17,15 +17,22 @@ namespace reposit_tool {
 
 enum class definition_kind : std::uint8_t { template_definition, access, instance };
 
-// The library's attribute type codes: integer, enumeration, real, string, intarray, realarray.
-using value_type = rp::attr_type;
+// The library's attribute type codes, as its public header names them.
+enum class value_type : std::int32_t {
+    integer = RP_TYPE_INTEGER,
+    enumeration = RP_TYPE_ENUM,
+    real = RP_TYPE_REAL,
+    string = RP_TYPE_STRING,
+    intarray = RP_TYPE_INTARRAY,
+    realarray = RP_TYPE_REALARRAY,
+};
 
 // What an instance attribute shows: a value, "Missing" (scalars) or "NULL" (Strings, arrays).
 enum class value_state : std::uint8_t { present, missing, null };
 
 enum class line_end : std::uint8_t { lf, crlf };
 
-inline constexpr std::int32_t missing_int = 99999999; // an Intarray element shown as Missing
+inline constexpr std::int32_t missing_int = RP_MISSING_INT; // an Intarray element shown as Missing
 
 // A Realarray element. A present element may print as 1.0000e+35 without being the
 // library's missing value, so the flag, not the number, says which.

@@ -6,11 +6,12 @@ namespace reposit_tool {
 
 const char* const dump_file_usage_text =
     "\n"
-    "usage: reposit json DUMP [-o OUT]\n"
+    "usage: reposit json [--memory] DUMP [-o OUT]\n"
     "       reposit diff [--format=json] A.dump B.dump\n"
     "       reposit view DUMP [-o OUT.html]\n"
     "\n"
-    "json   writes the dump as JSON (docs/json.md) to OUT or standard output.\n"
+    "json   writes the dump as JSON (docs/json.md) to OUT or standard output; with\n"
+    "       --memory, each object also has its memory and its subtree's, in bytes.\n"
     "diff   prints what differs, one line each, by path; exits 0 when the dumps are\n"
     "       equal, 1 when they differ, 2 when one cannot be read.\n"
     "view   writes one self-contained HTML page that shows the dump.\n"
@@ -67,6 +68,8 @@ parse_result parse_dump_file_options(const std::vector<std::string>& arguments) 
             if (i + 1 == arguments.size())
                 return parse_failure("option -o needs a value");
             result.output = arguments[++i];
+        } else if (s.what == command::json && arg == "--memory") {
+            result.object_memory = true;
         } else if (s.what == command::diff && (arg == "--format=json" || arg == "--format=text")) {
             result.json_differences = arg == "--format=json";
         } else {

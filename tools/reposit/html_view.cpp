@@ -8,7 +8,7 @@ namespace reposit_tool {
 
 std::string write_view(const dump_model& model, std::string_view source) {
     constexpr std::string_view slot = "@DUMP_JSON@";
-    const std::string json = write_json(model, source);
+    const std::string json = write_json(model, source, true);
     const std::size_t at = view_page.find(slot);
     std::string page;
     page.reserve(view_page.size() + json.size());

@@ -2,10 +2,12 @@
 // The JSON form of a dump (docs/json.md describes it).
 #include "json_writer.h"
 
+#include "dump_memory.h"
 #include "number_text.h"
 #include "value_text.h"
 
 #include <cmath>
+#include <optional>
 
 namespace reposit_tool {
 
@@ -58,8 +60,10 @@ void append_json_value(std::string& out, const dump_model& model, const dump_att
 
 class json_text {
   public:
-    json_text(const dump_model& model, std::string_view source)
+    json_text(const dump_model& model, std::string_view source, bool with_memory)
         : model_(model), source_(source), encoding_(encoding_for(model, source)) {
+        if (with_memory)
+            memory_.emplace(model);
         out_.reserve(model.objects.size() * 96 + model.attributes.size() * 48);
     }
 
@@ -102,18 +106,24 @@ class json_text {
         const auto tree = model_.objects_of(definition);
         if (tree.empty())
             out_.append("null");
-        write_tree(tree, definition.kind == definition_kind::instance);
+        write_tree(tree, definition.first_object, definition.kind == definition_kind::instance);
         out_ += '}';
     }
 
     // Nested objects from the flat preorder: a deeper next object opens inside the children
     // of this one; otherwise the open objects close down to the next one's level.
-    void write_tree(std::span<const dump_object> tree, bool with_values) {
+    void write_tree(std::span<const dump_object> tree, std::uint32_t first, bool with_values) {
         for (std::size_t i = 0; i < tree.size(); ++i) {
             const dump_object& object = tree[i];
             out_.append("{\"name\":");
             string(object.name);
             out_.append(",\"position\":").append(std::to_string(object.position));
+            if (memory_) {
+                const auto index = first + static_cast<std::uint32_t>(i);
+                out_.append(",\"memory\":").append(std::to_string(memory_->own(index)));
+                out_.append(",\"subtree_memory\":")
+                    .append(std::to_string(memory_->subtree(object, index)));
+            }
             out_.append(",\"attributes\":[");
             bool first = true;
             for (const dump_attribute& attribute : model_.attributes_of(object)) {
@@ -144,6 +154,7 @@ class json_text {
     const dump_model& model_;
     std::string_view source_;
     text_encoding encoding_;
+    std::optional<object_memory> memory_;
     std::string out_;
 };
 
@@ -164,8 +175,8 @@ text_encoding encoding_for(const dump_model& model, std::string_view source) {
     return utf8 ? text_encoding::utf8 : text_encoding::latin1;
 }
 
-std::string write_json(const dump_model& model, std::string_view source) {
-    return json_text(model, source).take();
+std::string write_json(const dump_model& model, std::string_view source, bool with_memory) {
+    return json_text(model, source, with_memory).take();
 }
 
 void append_json_type(std::string& out, const dump_model& model, const dump_attribute& attribute,

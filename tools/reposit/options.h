@@ -24,6 +24,7 @@ struct options {
     diagnostic_format format = diagnostic_format::messages; // --format=FORMAT
     bool strict = false;                                    // --strict: warnings fail too
     bool json_differences = false;                          // diff --format=json
+    bool object_memory = false;                             // json --memory
     std::vector<std::string> files;                         // "-" is standard input
 };
 

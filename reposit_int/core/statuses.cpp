@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: Apache-2.0
+// The statuses of every entry point: one table of names and texts, rp_status_name and
+// rp_status_text read from it.
+#include "reposit_int/reposit_int.h"
+
+#include "core/names.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace rp {
+
+namespace {
+
+struct status_row {
+    int status;
+    const char* name;
+    const char* text;
+};
+
+// Every entry point with a status returns these.
+constexpr std::array common_rows{
+    status_row{RP_STATUS_OK, "RP_STATUS_OK", "done"},
+    status_row{RP_STATUS_NO_MEMORY, "RP_STATUS_NO_MEMORY",
+               "the heap could not supply what the call needed"},
+};
+
+constexpr std::array initialize_rows{
+    status_row{RP_INITIALIZE_NO_MESSAGE_FILE, "RP_INITIALIZE_NO_MESSAGE_FILE",
+               "the message file could not be created: messages are dropped"},
+};
+constexpr std::array read_rows{
+    status_row{RP_READ_NOT_OPENED, "RP_READ_NOT_OPENED",
+               "the definition file could not be opened or read"},
+    status_row{RP_READ_REPORTED, "RP_READ_REPORTED", "read, and some line was reported"},
+};
+constexpr std::array dump_rows{
+    status_row{RP_DUMP_NOT_WRITTEN, "RP_DUMP_NOT_WRITTEN",
+               "the dump file could not be created or written"},
+};
+constexpr std::array new_rows{
+    status_row{RP_NEW_NO_SUCH_TEMPLATE, "RP_NEW_NO_SUCH_TEMPLATE",
+               "no such template, or one without a root object"},
+    status_row{RP_NEW_INSTANCE_EXISTS, "RP_NEW_INSTANCE_EXISTS", "an instance of that name exists"},
+};
+constexpr std::array delete_rows{
+    status_row{RP_DELETE_NO_SUCH_INSTANCE, "RP_DELETE_NO_SUCH_INSTANCE", "no such instance"},
+};
+// rp_allocate's are the first five, rp_query's all six.
+constexpr std::array object_rows{
+    status_row{RP_OBJECT_NO_SUCH_INSTANCE, "RP_OBJECT_NO_SUCH_INSTANCE", "no such instance"},
+    status_row{RP_OBJECT_BAD_PARENT, "RP_OBJECT_BAD_PARENT",
+               "the parent is null, not an object of this instance, or not live"},
+    status_row{RP_OBJECT_NO_SUCH_KIND, "RP_OBJECT_NO_SUCH_KIND",
+               "no object of that name in the template"},
+    status_row{RP_OBJECT_ROOT_KIND, "RP_OBJECT_ROOT_KIND", "the object is the template's root"},
+    status_row{RP_OBJECT_WRONG_PARENT_KIND, "RP_OBJECT_WRONG_PARENT_KIND",
+               "the parent is not of the object's parent kind"},
+    status_row{RP_QUERY_ARRAY_FULL, "RP_QUERY_ARRAY_FULL",
+               "more matches than the array holds: the first ones are stored"},
+};
+constexpr std::array transfer_rows{
+    status_row{RP_TRANSFER_NO_SUCH_INSTANCE, "RP_TRANSFER_NO_SUCH_INSTANCE", "no such instance"},
+    status_row{RP_TRANSFER_NO_SUCH_ACCESS, "RP_TRANSFER_NO_SUCH_ACCESS", "no such access"},
+    status_row{RP_TRANSFER_DIFFERENT_TEMPLATES, "RP_TRANSFER_DIFFERENT_TEMPLATES",
+               "the instance and the access belong to different templates"},
+};
+
+struct entry_point {
+    std::string_view c_name;
+    std::string_view fortran_name;
+    std::span<const status_row> rows; // besides the common ones
+};
+
+constexpr std::array entry_points{
+    entry_point{"rp_initialize", "RPINIT", initialize_rows},
+    entry_point{"rp_read", "RPREAD", read_rows},
+    entry_point{"rp_dump", "RPDUMP", dump_rows},
+    entry_point{"rp_new", "RPNEW", new_rows},
+    entry_point{"rp_find", "RPFIND", {}},
+    entry_point{"rp_delete", "RPDELE", delete_rows},
+    entry_point{"rp_allocate", "RPALLO", std::span(object_rows).first(5)},
+    entry_point{"rp_query", "RPQERY", object_rows},
+    entry_point{"rp_putdata", "RPPUTD", transfer_rows},
+    entry_point{"rp_getdata", "RPGETD", transfer_rows},
+    entry_point{"rp_getsize", "RPGETS", transfer_rows},
+};
+
+constexpr bool no_row_repeats_a_common_status() {
+    for (const entry_point& e : entry_points)
+        for (const status_row& row : e.rows)
+            for (const status_row& common : common_rows)
+                if (row.status == common.status)
+                    return false;
+    return true;
+}
+static_assert(no_row_repeats_a_common_status());
+
+const status_row* find_row(std::span<const status_row> rows, int status) noexcept {
+    for (const status_row& row : rows)
+        if (row.status == status)
+            return &row;
+    return nullptr;
+}
+
+const status_row* find_status(const char* entry_point_name, int status) noexcept {
+    const std::string_view name = as_name(entry_point_name);
+    for (const entry_point& e : entry_points)
+        if (same_name(e.c_name, name) || same_name(e.fortran_name, name)) {
+            const status_row* const row = find_row(e.rows, status);
+            return row ? row : find_row(common_rows, status);
+        }
+    return nullptr;
+}
+
+} // namespace
+
+} // namespace rp
+
+extern "C" {
+
+const char* rp_status_name(const char* entry_point, int status) noexcept {
+    const rp::status_row* const row = rp::find_status(entry_point, status);
+    return row ? row->name : nullptr;
+}
+
+const char* rp_status_text(const char* entry_point, int status) noexcept {
+    const rp::status_row* const row = rp::find_status(entry_point, status);
+    return row ? row->text : nullptr;
+}
+
+} // extern "C"
