@@ -2,6 +2,7 @@
 // The state machine that turns the lines of one definition file into repository records.
 #include "reader/definition_reader.h"
 
+#include "core/binding.h"
 #include "core/constructors.h"
 #include "core/lookup.h"
 #include "core/memory.h"
@@ -235,12 +236,24 @@ void definition_reader::on_end_object() noexcept {
     }
     if (open_objects_ <= 0)
         report(message::misplaced_end, "EndObject");
+    if (open_objects_ > 0 && !root_expected_)
+        bind_closed_object();
     if (current_object_ && current_object_->parent) {
         current_object_ = current_object_->parent;
         if (state.reader.open_kind != definition_kind::template_kind && counterpart_)
             counterpart_ = counterpart_->parent;
     }
     --open_objects_;
+}
+
+// The object closed is the current one, of the definition being read (its root is accepted and
+// an object is open), and none of its lines is still to come: an access or instance object
+// takes its template's strings now, from the counterpart at hand, so that the binding pass
+// has nothing left to search for. A root stays current after its end line, but no later line
+// of its definition reaches it by name. An object left open is bound by the pass.
+void definition_reader::bind_closed_object() noexcept {
+    if (state.reader.open_kind != definition_kind::template_kind && current_object_ && counterpart_)
+        bind_object(current_object_, counterpart_);
 }
 
 void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
