@@ -247,13 +247,15 @@ void definition_reader::on_end_object() noexcept {
 }
 
 // The object closed is the current one, of the definition being read (its root is accepted and
-// an object is open), and none of its lines is still to come: an access or instance object
-// takes its template's strings now, from the counterpart at hand, so that the binding pass
-// has nothing left to search for. A root stays current after its end line, but no later line
-// of its definition reaches it by name. An object left open is bound by the pass.
+// an object is open), and none of its lines is still to come. An access or instance object
+// takes its template object's name string now, from the counterpart at hand (its attributes
+// were made with their template's strings), so that the binding pass has nothing left to
+// search for. Until then messages show the name as the file spells it. A root stays current
+// after its end line, but no later line of its definition reaches it by name. An object left
+// open is bound by the pass.
 void definition_reader::bind_closed_object() noexcept {
     if (state.reader.open_kind != definition_kind::template_kind && current_object_ && counterpart_)
-        bind_object(current_object_, counterpart_);
+        bind_object_name(current_object_, counterpart_);
 }
 
 void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
@@ -268,16 +270,25 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_outside_object, tokens.class_token, name);
         return;
     }
-    if (state.reader.open_kind != definition_kind::template_kind &&
-        !find_attribute(counterpart_, name)) {
+    if (state.reader.open_kind == definition_kind::template_kind) {
+        if (find_attribute(current_object_, name))
+            report(message::attribute_already_exists, name, current_object_->name);
+        else if (!add_attribute(current_object_, name, tokens.type))
+            out_of_memory_ = true;
+        return;
+    }
+    const rp_attribute* const counterpart = find_attribute(counterpart_, name);
+    if (!counterpart) {
         report(message::no_such_template_attribute, name, name_of(bound_template_));
         return;
     }
-    if (find_attribute(current_object_, name)) {
+    // The object's attributes carry their template's strings from the start, and a
+    // template's attribute names are unique by text: the same text is the same string.
+    if (find_attribute_by_identity(current_object_, counterpart->name)) {
         report(message::attribute_already_exists, name, current_object_->name);
         return;
     }
-    if (!add_attribute(current_object_, name, tokens.type))
+    if (!add_bound_attribute(current_object_, counterpart, tokens.type))
         out_of_memory_ = true;
 }
 

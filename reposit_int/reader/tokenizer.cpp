@@ -12,17 +12,53 @@ namespace rp {
 
 namespace {
 
+// Every class token with a meaning: the structure keywords and each attribute type's keyword.
 struct keyword {
     std::string_view word;
     line_class kind;
+    attr_type type = attr_type::integer;
 };
 
-constexpr std::array keywords{
+constexpr std::array structure_keywords{
     keyword{"Template", line_class::template_header}, keyword{"Access", line_class::access_header},
     keyword{"Instance", line_class::instance_header}, keyword{"Object", line_class::object},
     keyword{"EndTemplate", line_class::end_template}, keyword{"EndAccess", line_class::end_access},
     keyword{"EndInstance", line_class::end_instance}, keyword{"EndObject", line_class::end_object},
 };
+
+constexpr auto keywords = [] {
+    std::array<keyword, structure_keywords.size() + attribute_types.size()> all{};
+    std::size_t at = 0;
+    for (const keyword& k : structure_keywords)
+        all[at++] = k;
+    for (const attribute_type& t : attribute_types)
+        all[at++] = keyword{t.keyword, line_class::attribute, t.code};
+    return all;
+}();
+
+// The keywords of each length, so that a class token is compared with a few at most.
+inline constexpr std::size_t most_of_one_length = 4;
+using same_length = std::array<const keyword*, most_of_one_length>;
+
+constexpr auto keywords_by_length = [] {
+    std::array<same_length, class_token_limit + 1> table{};
+    for (const keyword& k : keywords)
+        for (const keyword*& slot : table[k.word.size()])
+            if (!slot) {
+                slot = &k;
+                break;
+            }
+    return table;
+}();
+
+constexpr bool every_keyword_filed() noexcept {
+    std::size_t filed = 0;
+    for (const same_length& row : keywords_by_length)
+        for (const keyword* k : row)
+            filed += k != nullptr;
+    return filed == keywords.size();
+}
+static_assert(every_keyword_filed(), "more keywords of one length than a row holds");
 
 // What a byte does to the tokens: a line end or a percent sign ends the line's text, spaces
 // and tabs separate tokens, a 0 byte ends what is kept of its token.
@@ -49,21 +85,44 @@ std::string_view next_token(std::string_view line, std::size_t& at, std::size_t 
         ++at;
     const std::size_t start = at;
     std::size_t kept = limit;
-    for (; at < line.size(); ++at) {
-        const byte_role role = role_of(line[at]);
-        if (role == byte_role::separator || role == byte_role::end)
+    for (;;) {
+        while (at < line.size() && role_of(line[at]) == byte_role::ordinary)
+            ++at;
+        if (at == line.size() || role_of(line[at]) != byte_role::zero)
             break;
-        if (role == byte_role::zero && at - start < kept)
-            kept = at - start;
+        kept = std::min(kept, at - start);
+        ++at;
     }
     return line.substr(start, std::min(at - start, kept));
 }
 
-// Whether `token` is the keyword `word`; the first letters are compared before the rest.
-constexpr bool is_keyword(std::string_view word, std::string_view token) noexcept {
-    return word.size() == token.size() && fold_letter(word[0]) == fold_letter(token[0]) &&
-           same_name(word, token);
+constexpr bool letters_only(std::string_view word) noexcept {
+    for (const char c : word)
+        if (fold_letter(c) < 'A' || fold_letter(c) > 'Z')
+            return false;
+    return !word.empty();
 }
+
+// Whether `token` is the keyword `word`, letter case aside. Keywords are letters only, and a
+// byte equals a letter but for case exactly when the two agree once the case bit is set.
+constexpr bool is_keyword(std::string_view word, std::string_view token) noexcept {
+    if (word.size() != token.size())
+        return false;
+    constexpr unsigned char case_bit = 0x20;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((static_cast<unsigned char>(word[i]) | case_bit) !=
+            (static_cast<unsigned char>(token[i]) | case_bit))
+            return false;
+    return true;
+}
+
+constexpr bool keywords_are_letters() noexcept {
+    for (const keyword& k : keywords)
+        if (!letters_only(k.word))
+            return false;
+    return true;
+}
+static_assert(keywords_are_letters(), "is_keyword compares letters only");
 
 } // namespace
 
@@ -75,16 +134,10 @@ line_tokens tokenize(std::string_view line) noexcept {
         return tokens;
     tokens.name = next_token(line, at, name_token_limit);
     tokens.kind = line_class::unknown;
-    for (const keyword& k : keywords)
-        if (is_keyword(k.word, tokens.class_token)) {
-            tokens.kind = k.kind;
-            return tokens;
-        }
-    // Every attribute type's keyword opens an attribute line of that type.
-    for (const attribute_type& t : attribute_types)
-        if (is_keyword(t.keyword, tokens.class_token)) {
-            tokens.kind = line_class::attribute;
-            tokens.type = t.code;
+    for (const keyword* k : keywords_by_length[tokens.class_token.size()])
+        if (k && is_keyword(k->word, tokens.class_token)) {
+            tokens.kind = k->kind;
+            tokens.type = k->type;
             break;
         }
     return tokens;
