@@ -9,9 +9,10 @@ endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 endif()
-# The examples as a caller reads them; their CMakeLists.txt belongs to this project's build.
+# The examples as a caller reads them, with the consumer project's CMakeLists.txt; the one on
+# top belongs to this project's build.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-  PATTERN CMakeLists.txt EXCLUDE)
+  REGEX "/examples/CMakeLists\\.txt$" EXCLUDE)
 
 if(WIN32)
   foreach(target reposit_int reposit)

@@ -88,6 +88,15 @@ enum {
     RP_TRANSFER_DIFFERENT_TEMPLATES = 3
 };
 
+/* the look-inside entry points, rp_definitions to rp_attributedata */
+enum {
+    RP_INSPECT_NO_SUCH_KIND = 1,
+    RP_INSPECT_NO_SUCH_DEFINITION = 2,
+    RP_INSPECT_BAD_OBJECT = 3,
+    RP_INSPECT_NO_SUCH_ATTRIBUTE = 4,
+    RP_INSPECT_ARRAY_FULL = 6
+};
+
 /* The name of a status as above ("RP_READ_NOT_OPENED") and a short text saying what it
  * means ("the definition file could not be opened"), for the entry point named in either
  * family ("rp_read" or "RPREAD", letter case aside). Null for an entry point without a
@@ -200,6 +209,52 @@ RP_API void rp_getdata(const char* instance_name, const char* access_name, int n
 RP_API void rp_getsize(const char* instance_name, const char* access_name, int* n_ints,
                        int* n_int_counts, int* n_reals, int* n_real_counts, int* n_chars,
                        int* n_char_counts, int* status) RP_NOEXCEPT;
+
+/* ---- Looking inside ------------------------------------------------------------------ */
+/* What the repository holds, for callers that show or check it: the definitions of each kind,
+ * and an object's name, children and attributes. These calls change nothing and write no
+ * message. A definition is named by its kind and its name; an object by its definition and its
+ * handle, which is accepted only if it is a live object of that definition's tree (of a
+ * template and an access too), compared before anything is read through it.
+ * Names come back to back in a char array, without terminators, with one length per name:
+ * every name with a length entry gets its full length; the characters are stored while they
+ * fit whole, so what is stored is a prefix. A negative capacity is taken as 0, and arrays of
+ * capacity 0 may be null: a call with no room tells the sizes.
+ * status of all six (RP_INSPECT_...): 0 done; 1 kind not one of RP_TEMPLATE, RP_ACCESS,
+ *         RP_INSTANCE; 2 no definition of that kind and name; 3 the handle is not a live
+ *         object of it; 4 no attribute at that position; 6 an array was too small: what fits
+ *         is stored and every count and length is the full figure. */
+enum { RP_TEMPLATE = 1, RP_ACCESS = 2, RP_INSTANCE = 3 };
+
+/* The names of every definition of the kind, in the order they were made: *n_definitions of
+ * them, *n_name_chars characters in all. */
+RP_API void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char* names,
+                           int* n_definitions, int* n_name_chars, int* status) RP_NOEXCEPT;
+/* The definition's root object (null when it has none) and two names: its own as it was
+ * defined, then that of the template it is bound to (empty for a template, and for an access
+ * or instance not bound). name_lengths has two entries. */
+RP_API void rp_definition(int kind, const char* name, rp_object** root, int n_chars, char* names,
+                          int* name_lengths, int* status) RP_NOEXCEPT;
+/* The object's name (its kind), *length characters. */
+RP_API void rp_objectname(int kind, const char* definition, rp_object* object, int n_chars,
+                          char* name, int* length, int* status) RP_NOEXCEPT;
+/* The handles of the object's children in sibling order, *n_children of them. */
+RP_API void rp_children(int kind, const char* definition, rp_object* object, int capacity,
+                        rp_object** children, int* n_children, int* status) RP_NOEXCEPT;
+/* The object's attributes in order, *n_attributes of them: for each, its type code (1 Integer,
+ * 2 Enum, 3 Real, 4 String, 5 Intarray, 6 Realarray), its value (Integer and Enum value, Real
+ * value, 99999999 and 1.0e35 when unset; the length of a String, the element count of an
+ * array) and its name. types, values and name_lengths have `capacity` entries. */
+RP_API void rp_attributes(int kind, const char* definition, rp_object* object, int capacity,
+                          int* types, double* values, int* name_lengths, int n_chars, char* names,
+                          int* n_attributes, int* n_name_chars, int* status) RP_NOEXCEPT;
+/* The buffer of the attribute at `position` (0 for the first) of the object: a String's
+ * characters into chars (no terminator), an Intarray's elements into ints, a Realarray's into
+ * reals; *n_elements tells how many it holds, 0 for an attribute of another type or one that
+ * holds nothing. The other arrays are not touched. */
+RP_API void rp_attributedata(int kind, const char* definition, rp_object* object, int position,
+                             int n_ints, int* ints, int n_reals, double* reals, int n_chars,
+                             char* chars, int* n_elements, int* status) RP_NOEXCEPT;
 
 /* ---- Conversion routines for callers that convert Fortran arguments themselves ------- */
 

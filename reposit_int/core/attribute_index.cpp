@@ -3,7 +3,7 @@
 // that does not grow with the list. See indexes.h for what each answers and when it declines.
 #include "core/indexes.h"
 
-#include "core/index_tables.h"
+#include "core/index_set.h"
 
 namespace rp::index {
 
@@ -20,11 +20,12 @@ bool add_name(attribute_list& list, rp_attribute* attribute) noexcept {
 }
 
 // Starts keeping `object`'s list, now `count` long; false when it could not get memory.
-bool start_list(indexes& x, rp_object* object, rp_attribute* last, std::size_t count) noexcept {
+bool start_list(index_set& indexes, rp_object* object, rp_attribute* last,
+                std::size_t count) noexcept {
     auto* const names = make<attribute_names>();
     if (!names)
         return false;
-    attribute_list* const list = x.attribute_lists.insert({object, last, count, names, true});
+    attribute_list* const list = indexes.attribute_lists.insert({object, last, count, names, true});
     if (!list) {
         unmake(names);
         return false;
@@ -43,16 +44,18 @@ rp_attribute* named(const attribute_list& list, std::string_view name) noexcept 
 
 // The list the index keeps for `object`, when lookups may use it.
 const attribute_list* kept_list(const rp_object* object) noexcept {
-    const indexes* const x = object ? for_lookup() : nullptr;
-    return x ? x->attribute_lists.find(object) : nullptr;
+    if (!object)
+        return nullptr;
+    const index_use use = index_use::for_lookup();
+    return use ? use->attribute_lists.find(object) : nullptr;
 }
 
 } // namespace
 
-void forget_attributes(indexes& x, const rp_object* object) noexcept {
-    if (const attribute_list* const list = x.attribute_lists.find(object)) {
+void forget_attributes(index_set& indexes, const rp_object* object) noexcept {
+    if (const attribute_list* const list = indexes.attribute_lists.find(object)) {
         unmake(list->names);
-        x.attribute_lists.erase(object);
+        indexes.attribute_lists.erase(object);
     }
 }
 
@@ -64,17 +67,16 @@ std::optional<rp_attribute*> last_attribute(const rp_object* object) noexcept {
 }
 
 void note_attribute(rp_object* object, rp_attribute* attribute, std::size_t count) noexcept {
-    indexes* const x = for_upkeep();
-    if (!x)
+    const index_use use = index_use::for_upkeep();
+    if (!use)
         return;
-    if (attribute_list* const list = x->attribute_lists.find(object)) {
+    if (attribute_list* const list = use->attribute_lists.find(object)) {
         list->last = attribute;
         ++list->count;
-        x->short_of(add_name(*list, attribute));
+        use->made(add_name(*list, attribute));
     } else if (count >= long_attribute_list) {
-        x->short_of(start_list(*x, object, attribute, count));
+        use->made(start_list(*use, object, attribute, count));
     }
-    settle();
 }
 
 std::optional<rp_attribute*> find_attribute(const rp_object* object,

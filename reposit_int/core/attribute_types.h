@@ -58,15 +58,18 @@ constexpr bool characters_only_in_buffers() noexcept {
 }
 static_assert(characters_only_in_buffers());
 
-// The row of type code `code`, or null for a code that names no type.
-constexpr const attribute_type* type_of(std::int32_t code) noexcept {
-    return code >= 1 && static_cast<std::size_t>(code) <= attribute_types.size()
-               ? &attribute_types[static_cast<std::size_t>(code - 1)]
-               : nullptr;
+// Whether `code` names a type.
+constexpr bool is_type_code(std::int32_t code) noexcept {
+    return code >= 1 && static_cast<std::size_t>(code) <= attribute_types.size();
 }
 
 constexpr const attribute_type& type_of(attr_type code) noexcept {
     return attribute_types[static_cast<std::size_t>(code) - 1];
+}
+
+// The row of type code `code`, or null for a code that names no type.
+constexpr const attribute_type* type_of(std::int32_t code) noexcept {
+    return is_type_code(code) ? &type_of(static_cast<attr_type>(code)) : nullptr;
 }
 
 } // namespace rp

@@ -3,7 +3,7 @@
 // repository check and the benchmarks, built into the static library only.
 #include "core/indexes.h"
 
-#include "core/index_tables.h"
+#include "core/index_set.h"
 #include "core/walk.h"
 
 #include <string>
@@ -16,11 +16,11 @@ namespace {
 // Compares the indexes with the records they describe and lists every difference.
 class index_checker {
   public:
-    index_checker(const indexes& x, std::vector<std::string>& problems) noexcept
-        : x_(x), problems_(problems) {}
+    index_checker(const index_set& indexes, std::vector<std::string>& problems) noexcept
+        : indexes_(indexes), problems_(problems) {}
 
     template <class Header> void check_list(const Header* head, const char* kind) {
-        const header_list<Header>& list = list_of<Header>(x_);
+        const header_list<Header>& list = list_of<Header>(indexes_);
         const Header* previous = nullptr;
         std::size_t entries = 0;
         for (const Header* h = head; h; previous = h, h = h->next, ++entries) {
@@ -44,11 +44,11 @@ class index_checker {
         const rp_read_file* last = nullptr;
         std::size_t entries = 0;
         for (const rp_read_file* e = head; e; last = e, e = e->next, ++entries)
-            if (x_.paths.find(e) == nullptr)
+            if (indexes_.paths.find(e) == nullptr)
                 fail(std::string("read file ") + e->path + " not indexed");
-        if (x_.paths.size() != entries)
+        if (indexes_.paths.size() != entries)
             fail("the read-file index holds another number of paths than the list");
-        if (x_.last_path && x_.last_path != last)
+        if (indexes_.last_path && indexes_.last_path != last)
             fail("the read-file list's indexed tail is not its last entry");
     }
 
@@ -56,7 +56,7 @@ class index_checker {
         if (!root)
             return;
         ++trees_;
-        const tree_entry* const tree = x_.trees.find(root);
+        const tree_entry* const tree = indexes_.trees.find(root);
         if (!tree) {
             fail(std::string(definition) + ": tree not indexed");
             return;
@@ -64,7 +64,7 @@ class index_checker {
         std::int64_t objects = 0;
         for (const rp_object* o = root; o; o = next_preorder(o)) {
             ++objects;
-            if (!x_.objects.find(o))
+            if (!indexes_.objects.find(o))
                 fail(std::string(definition) + ": object " + o->name + " not indexed");
             if (o->first_child)
                 check_parent(definition, root, o);
@@ -78,14 +78,14 @@ class index_checker {
     }
 
     void check_totals() {
-        if (x_.objects.size() != static_cast<std::size_t>(objects_))
-            fail("the object index holds " + std::to_string(x_.objects.size()) + " objects for " +
-                 std::to_string(objects_));
-        if (x_.trees.size() != trees_)
+        if (indexes_.objects.size() != static_cast<std::size_t>(objects_))
+            fail("the object index holds " + std::to_string(indexes_.objects.size()) +
+                 " objects for " + std::to_string(objects_));
+        if (indexes_.trees.size() != trees_)
             fail("the tree index holds another number of trees than the definitions");
-        if (x_.parents.size() != parents_)
+        if (indexes_.parents.size() != parents_)
             fail("the parent index holds another number of parents than the trees");
-        if (x_.attribute_lists.size() != attribute_lists_)
+        if (indexes_.attribute_lists.size() != attribute_lists_)
             fail("the attribute index holds lists of objects no tree holds");
     }
 
@@ -94,7 +94,7 @@ class index_checker {
 
     void check_parent(const char* definition, const rp_object* root, const rp_object* parent) {
         ++parents_;
-        const parent_entry* const entry = x_.parents.find(parent);
+        const parent_entry* const entry = indexes_.parents.find(parent);
         if (!entry) {
             fail(std::string(definition) + ": children of " + parent->name + " not indexed");
             return;
@@ -117,7 +117,7 @@ class index_checker {
     // A kept list has the object's last attribute and count, and each name finds the first
     // attribute of that name.
     void check_attributes(const char* definition, const rp_object* object) {
-        const attribute_list* const list = x_.attribute_lists.find(object);
+        const attribute_list* const list = indexes_.attribute_lists.find(object);
         if (!list)
             return;
         ++attribute_lists_;
@@ -142,19 +142,19 @@ class index_checker {
 
     void check_bound(const char* definition, const rp_object* root, const tree_info& tree) {
         std::int64_t listed = 0;
-        tree.by_string.for_each([&](const bound_entry& e) {
+        tree.bound.by_string.for_each([&](const bound_entry& e) {
             for (const rp_object* o : *e.objects) {
                 ++listed;
-                if (o->name != e.string || root_of(x_, o) != root)
+                if (o->name != e.string || root_of(indexes_, o) != root)
                     fail(std::string(definition) + ": bound object " + e.string +
                          " listed out of step");
             }
         });
-        if (listed != tree.bound)
+        if (listed != tree.bound.count)
             fail(std::string(definition) + ": the index counts another number of bound objects");
     }
 
-    const indexes& x_;
+    const index_set& indexes_;
     std::vector<std::string>& problems_;
     std::int64_t objects_ = 0;
     std::size_t trees_ = 0;
@@ -184,26 +184,26 @@ void compare_with_records(std::vector<std::string>& problems) {
 }
 
 std::size_t heap_bytes() noexcept {
-    const indexes* const x = state.indexes;
-    if (!x)
+    const index_set* const indexes = state.indexes;
+    if (!indexes)
         return 0;
-    std::size_t bytes = sizeof(indexes) + x->templates.by_name.bytes() +
-                        x->accesses.by_name.bytes() + x->instances.by_name.bytes() +
-                        x->roots.by_root.bytes() + x->roots.rootless.bytes() + x->paths.bytes() +
-                        x->objects.bytes() + x->parents.bytes() + x->ordinals.bytes() +
-                        x->trees.bytes();
-    x->parents.for_each([&](const parent_entry& e) {
+    std::size_t bytes =
+        sizeof(index_set) + indexes->templates.by_name.bytes() + indexes->accesses.by_name.bytes() +
+        indexes->instances.by_name.bytes() + indexes->roots.by_root.bytes() +
+        indexes->roots.rootless.bytes() + indexes->paths.bytes() + indexes->objects.bytes() +
+        indexes->parents.bytes() + indexes->ordinals.bytes() + indexes->trees.bytes();
+    indexes->parents.for_each([&](const parent_entry& e) {
         if (e.runs)
             bytes += sizeof(run_list) + e.runs->bytes();
     });
-    bytes += x->attribute_lists.bytes();
-    x->attribute_lists.for_each(
+    bytes += indexes->attribute_lists.bytes();
+    indexes->attribute_lists.for_each(
         [&](const attribute_list& e) { bytes += sizeof(attribute_names) + e.names->bytes(); });
-    x->trees.for_each([&](const tree_entry& e) {
-        bytes += sizeof(tree_info) + e.info->by_string.bytes();
+    indexes->trees.for_each([&](const tree_entry& e) {
+        bytes += sizeof(tree_info) + e.info->bound.by_string.bytes();
         if (e.info->names)
             bytes += sizeof(object_names) + e.info->names->bytes();
-        e.info->by_string.for_each([&](const bound_entry& b) {
+        e.info->bound.by_string.for_each([&](const bound_entry& b) {
             if (b.objects)
                 bytes += sizeof(flat_list<rp_object*>) + b.objects->bytes();
         });

@@ -8,10 +8,17 @@
 // record that needs them and dropped, wiped, by rp_close.
 //
 // Every lookup answers exactly as the plain walk it stands in for, or declines (an empty
-// optional, or false) where it does not know the answer; the caller then walks. Where an
-// index turned part of itself off (a duplicate name, a child out of kind order, ...) or ran
-// out of memory, the decline is counted by reason in the process state: the tests and the
-// benchmark check that nothing declined that should have answered.
+// optional, or false) where it does not know the answer; core then walks. Where an index
+// turned part of itself off (a duplicate name, a child out of kind order, ...) or ran out of
+// memory, the decline is counted by reason in the process state: the tests and the benchmark
+// check that nothing declined that should have answered.
+//
+// Each index lives in a file of its own with its upkeep: header_index (definition lists,
+// templates by root name, handled paths), tree_index (objects, parents, trees and their
+// names), kind_index (template ordinals, instance children as runs of one kind), bound_index
+// (the objects of each template string), attribute_index (long attribute lists). index_set
+// holds them all; each operation uses it through one index_use, which drops the set when an
+// allocation failed on the way.
 #pragma once
 
 #include "core/records.h"
@@ -92,6 +99,17 @@ std::optional<rp_object*> kind_insertion_point(const rp_object* parent,
 // The first child of `parent` of template object `kind`, or null when it has none; the
 // children of that kind follow it as one run.
 std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
+
+// The first and last child of one kind, both null when there is none.
+struct child_run {
+    rp_object* first;
+    rp_object* last;
+};
+
+// The run of `parent`'s children named `name`: those of the template object of that name in
+// the tree under `template_root`, when it is a child of the parent's kind.
+std::optional<child_run> run_named(const rp_object* parent, const rp_object* template_root,
+                                   std::string_view name) noexcept;
 
 // The objects of the tree under `root` that carry the name string `name`, when every object
 // of that tree is bound and `template_root`'s tree has unique names, so that equal text means

@@ -92,29 +92,58 @@ rp_instance*& link_to(const rp_instance* instance) noexcept {
     return *link;
 }
 
-std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept {
-    return index::first_of_kind(parent, kind);
+// Where the kind index knows the parent's children it starts at the first child of the kind
+// and stops after its run; otherwise it walks the parent's subtree. The same objects come out:
+// children stay grouped by kind, and in a tree that mirrors its template no object below a
+// child is of the child's kind.
+objects_of_kind::objects_of_kind(rp_object* parent, const rp_object* kind) noexcept
+    : at_(parent), name_(as_name(kind->name)) {
+    if (const std::optional<rp_object*> first = index::first_of_kind(parent, kind)) {
+        at_ = *first;
+        in_run_ = true;
+    } else {
+        end_ = after_subtree(parent);
+    }
 }
 
 // The children of one name are those of the one template object of that name under the
-// parent's kind; the kind index knows where their run starts.
-std::optional<rp_object*> first_child_named(const rp_object* parent, const rp_object* template_root,
-                                            std::string_view name) noexcept {
-    if (!template_root)
-        return std::nullopt;
+// parent's kind; where the kind index knows their run, it is the answer: its first child for
+// the start, and after one of them its successor up to the run's last.
+rp_object* next_child_named(const rp_object* parent, const rp_object* previous, const char* name,
+                            const rp_object* template_root) noexcept {
+    if (!previous || has_name(previous, name))
+        if (const std::optional<index::child_run> run =
+                index::run_named(parent, template_root, as_name(name)))
+            return !previous               ? run->first
+                   : previous == run->last ? nullptr
+                                           : previous->next_sibling;
+    for (rp_object* child = previous ? previous->next_sibling : parent->first_child; child;
+         child = child->next_sibling)
+        if (has_name(child, name))
+            return child;
+    return nullptr;
+}
+
+// Where every object of the tree carries its template object's string and the template's
+// names are unique, equal text means that one string: the objects listed under it are the
+// answer, and a name the template lacks has none.
+objects_named::objects_named(rp_object* root, const rp_object* template_root,
+                             std::string_view name) noexcept
+    : walk_(root), name_(name) {
+    if (!template_root || !index::fully_bound(root))
+        return;
     const std::optional<rp_object*> kind = index::find_object_from(template_root, name);
-    if (!kind || !*kind || !(*kind)->parent || !same_name((*kind)->parent->name, parent->name))
-        return std::nullopt;
-    return index::first_of_kind(parent, *kind);
-}
-
-bool fully_bound(const rp_object* root) noexcept {
-    return index::fully_bound(root);
-}
-
-std::optional<std::span<rp_object* const>>
-bound_objects(const rp_object* root, const rp_object* template_root, const char* name) noexcept {
-    return index::bound_objects(root, template_root, name);
+    if (!kind)
+        return;
+    if (!*kind) {
+        walk_ = nullptr;
+        return;
+    }
+    if (const auto listed = index::bound_objects(root, template_root, (*kind)->name)) {
+        listed_ = listed->data();
+        listed_end_ = listed->data() + listed->size();
+        walk_ = nullptr;
+    }
 }
 
 } // namespace rp

@@ -2,10 +2,10 @@
 // Lookups by name, without regard to letter case: definitions, attributes, objects.
 #pragma once
 
+#include "core/names.h"
 #include "core/records.h"
+#include "core/walk.h"
 
-#include <optional>
-#include <span>
 #include <string_view>
 
 namespace rp {
@@ -32,28 +32,74 @@ bool holds_object(const rp_object* root, const rp_object* handle) noexcept;
 // The list link that refers to `instance`, which is in the instance list.
 rp_instance*& link_to(const rp_instance* instance) noexcept;
 
-// The first child of instance object `parent` of template object `kind` (null when it has
-// none), when its children are known to stand grouped by kind in template order, so that
-// the children of that kind follow it as one run; nothing when that is not known.
-std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object* kind) noexcept;
+// Whether instance object `child` has the name `name`: the template's string itself once
+// bound, else the same text without regard to letter case.
+inline bool has_name(const rp_object* child, const char* name) noexcept {
+    return child->name == name || same_name(as_name(child->name), as_name(name));
+}
 
-// The first child of instance object `parent` whose name equals `name` without regard to
-// letter case (null when it has none), when the children of that name are known to stand
-// as one run from it; nothing when that is not known. `template_root` is the root of the
-// instance's template.
-std::optional<rp_object*> first_child_named(const rp_object* parent, const rp_object* template_root,
-                                            std::string_view name) noexcept;
+// The objects named as template object `kind` in the subtree of instance object `parent`, in
+// preorder, one at a time; for a parent of the kind's parent kind. In a tree built by the
+// creators' rules they are the parent's children of that kind, which stand as one run.
+class objects_of_kind {
+  public:
+    objects_of_kind(rp_object* parent, const rp_object* kind) noexcept;
 
-// Whether every object of the tree under `root` is known to carry its template object's
-// string; false where that is not known.
-bool fully_bound(const rp_object* root) noexcept;
+    // The next object, or null after the last.
+    rp_object* next() noexcept {
+        if (in_run_) {
+            rp_object* const object = at_ && same_name(at_->name, name_) ? at_ : nullptr;
+            at_ = object ? object->next_sibling : nullptr;
+            return object;
+        }
+        for (; at_ != end_; at_ = next_preorder(at_))
+            if (same_name(at_->name, name_)) {
+                rp_object* const object = at_;
+                at_ = next_preorder(at_);
+                return object;
+            }
+        return nullptr;
+    }
 
-// The objects of the tree under `root` that carry the name string `name`, in no particular
-// order, when every object of that tree is known to be bound and `template_root`'s tree to
-// have unique names (so that equal text means the same string); nothing when that is not
-// known. Valid until the repository next changes.
-std::optional<std::span<rp_object* const>>
-bound_objects(const rp_object* root, const rp_object* template_root, const char* name) noexcept;
+  private:
+    rp_object* at_;
+    const rp_object* end_ = nullptr;
+    std::string_view name_;
+    bool in_run_ = false; // at_ walks the run of the kind's children
+};
+
+// The first child of instance object `parent` after `previous` (one of its children, or null
+// for all of them) that has the name `name` (see has_name); null when none. `template_root`
+// is the root of the instance's template.
+rp_object* next_child_named(const rp_object* parent, const rp_object* previous, const char* name,
+                            const rp_object* template_root) noexcept;
+
+// The objects of the instance tree under `root` whose name is `name` without regard to
+// letter case, one at a time, in no particular order. `template_root` is the root of the
+// instance's template. The repository must not change while they are read.
+class objects_named {
+  public:
+    objects_named(rp_object* root, const rp_object* template_root, std::string_view name) noexcept;
+
+    // The next object, or null after the last.
+    rp_object* next() noexcept {
+        if (listed_)
+            return listed_ != listed_end_ ? *listed_++ : nullptr;
+        for (; walk_; walk_ = next_preorder(walk_))
+            if (same_name(as_name(walk_->name), name_)) {
+                rp_object* const object = walk_;
+                walk_ = next_preorder(walk_);
+                return object;
+            }
+        return nullptr;
+    }
+
+  private:
+    rp_object* const* listed_ = nullptr; // the objects that carry the template's string
+    rp_object* const* listed_end_ = nullptr;
+    rp_object* walk_; // otherwise the preorder walk of the tree
+    std::string_view name_;
+};
 
 // find_attribute_by_identity past the first few attributes of `object`, from `from` on: asks
 // the index of long lists, or walks on.

@@ -16,7 +16,7 @@ namespace rp {
 enum class definition_kind : int;
 
 namespace index {
-struct indexes;
+struct index_set;
 } // namespace index
 
 // What the reader carries from one call to the next: a definition left open is reported at
@@ -67,7 +67,7 @@ struct repository_state {
     reader_progress reader;        // kept across calls and files
     binding_queue unbound;         // kept up by the header constructors, binding and release
     heap_state heap;
-    index::indexes* indexes;   // made by the first record that needs them; rp_close drops them
+    index::index_set* indexes; // made by the first record that needs them; rp_close drops them
     bool indexes_lost;         // they ran out of memory: lookups decline until rp_close
     bool indexes_switched_off; // lookups decline so that every caller walks (tests)
     std::array<long long, decline_reasons> declines; // lookups declined, by reason

@@ -66,10 +66,31 @@ constexpr std::array transfer_rows{
     status_row{RP_TRANSFER_DIFFERENT_TEMPLATES, "RP_TRANSFER_DIFFERENT_TEMPLATES",
                "the instance and the access belong to different templates"},
 };
+// The look-inside entry points; they never run out of memory, as they make nothing. Each
+// reports the failures of the names it is given, and all of them an array too small.
+constexpr status_row no_such_kind{
+    RP_INSPECT_NO_SUCH_KIND, "RP_INSPECT_NO_SUCH_KIND",
+    "not a kind of definition: RP_TEMPLATE, RP_ACCESS or RP_INSTANCE"};
+constexpr status_row no_such_definition{RP_INSPECT_NO_SUCH_DEFINITION,
+                                        "RP_INSPECT_NO_SUCH_DEFINITION",
+                                        "no definition of that kind and name"};
+constexpr status_row bad_object{
+    RP_INSPECT_BAD_OBJECT, "RP_INSPECT_BAD_OBJECT",
+    "the handle is null, not an object of that definition, or not live"};
+constexpr status_row no_such_attribute{RP_INSPECT_NO_SUCH_ATTRIBUTE, "RP_INSPECT_NO_SUCH_ATTRIBUTE",
+                                       "the object has no attribute at that position"};
+constexpr status_row array_full{
+    RP_INSPECT_ARRAY_FULL, "RP_INSPECT_ARRAY_FULL",
+    "an array was too small: what fits is stored, the counts are whole"};
+constexpr std::array definitions_rows{no_such_kind, array_full};
+constexpr std::array definition_rows{no_such_kind, no_such_definition, array_full};
+constexpr std::array object_inspect_rows{no_such_kind, no_such_definition, bad_object, array_full};
+constexpr std::array attribute_data_rows{no_such_kind, no_such_definition, bad_object,
+                                         no_such_attribute, array_full};
 
 struct entry_point {
     std::string_view c_name;
-    std::string_view fortran_name;
+    std::string_view fortran_name;    // empty for an entry point without a Fortran twin
     std::span<const status_row> rows; // besides the common ones
 };
 
@@ -85,6 +106,12 @@ constexpr std::array entry_points{
     entry_point{"rp_putdata", "RPPUTD", transfer_rows},
     entry_point{"rp_getdata", "RPGETD", transfer_rows},
     entry_point{"rp_getsize", "RPGETS", transfer_rows},
+    entry_point{"rp_definitions", {}, definitions_rows},
+    entry_point{"rp_definition", {}, definition_rows},
+    entry_point{"rp_objectname", {}, object_inspect_rows},
+    entry_point{"rp_children", {}, object_inspect_rows},
+    entry_point{"rp_attributes", {}, object_inspect_rows},
+    entry_point{"rp_attributedata", {}, attribute_data_rows},
 };
 
 constexpr bool no_row_repeats_a_common_status() {
@@ -107,7 +134,8 @@ const status_row* find_row(std::span<const status_row> rows, int status) noexcep
 const status_row* find_status(const char* entry_point_name, int status) noexcept {
     const std::string_view name = as_name(entry_point_name);
     for (const entry_point& e : entry_points)
-        if (same_name(e.c_name, name) || same_name(e.fortran_name, name)) {
+        if (same_name(e.c_name, name) ||
+            (!e.fortran_name.empty() && same_name(e.fortran_name, name))) {
             const status_row* const row = find_row(e.rows, status);
             return row ? row : find_row(common_rows, status);
         }

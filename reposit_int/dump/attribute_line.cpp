@@ -21,8 +21,9 @@ constexpr int continuation_width = 2 + keyword_and_padding + name_width; // 63
 
 // The keyword is followed by one space; a type code that names no type has neither.
 constexpr int keyword_width(std::int32_t type) noexcept {
-    const attribute_type* const facts = type_of(type);
-    return facts ? static_cast<int>(facts->keyword.size()) + 1 : 0;
+    return is_type_code(type)
+               ? static_cast<int>(type_of(static_cast<attr_type>(type)).keyword.size()) + 1
+               : 0;
 }
 
 // Spaces between name and value at depth 0 (K): 13 for Integer down to 11 for Realarray.

@@ -4,7 +4,6 @@
 
 #include "core/lookup.h"
 #include "core/names.h"
-#include "core/walk.h"
 #include "instances/parent_check.h"
 
 namespace {
@@ -17,53 +16,13 @@ constexpr rp::check_messages query_messages{
 
 enum class collected { all, array_full, stopped };
 
-// The objects a query examines, in walk order: the parent's subtree in preorder, the parent
-// first. The walk ends at the end of that subtree: the kind check admits only parents of the
-// kind's parent kind, so the parent's own matches all lie in it, and objects under later
-// parents of that kind are not the parent's.
-//
-// Where the kind index knows the parent's children, it starts at the first child of the kind
-// and stops after its run instead. The same objects come out: children stay grouped by kind,
-// and in a tree that mirrors its template no object below a child is of the child's kind.
-class candidates {
-  public:
-    candidates(rp_object* parent, const rp_object* kind) noexcept {
-        if (const std::optional<rp_object*> first = rp::first_of_kind(parent, kind)) {
-            at_ = *first;
-            in_run_ = true;
-        } else {
-            at_ = parent;
-            end_ = rp::after_subtree(parent);
-        }
-    }
-
-    // The next object, or null after the last.
-    rp_object* next(std::string_view name) noexcept {
-        if (in_run_) {
-            rp_object* const object = at_ && rp::same_name(at_->name, name) ? at_ : nullptr;
-            at_ = object ? object->next_sibling : nullptr;
-            return object;
-        }
-        for (; at_ != end_; at_ = rp::next_preorder(at_))
-            if (rp::same_name(at_->name, name)) {
-                rp_object* const object = at_;
-                at_ = rp::next_preorder(at_);
-                return object;
-            }
-        return nullptr;
-    }
-
-  private:
-    rp_object* at_ = nullptr;
-    const rp_object* end_ = nullptr;
-    bool in_run_ = false;
-};
-
-// Stores the handles of the objects named `name` among the candidates, in walk order.
-collected collect(rp_object* parent, const rp_object* kind, std::string_view name, int capacity,
-                  rp_object** objects, int& n_objects) noexcept {
-    candidates walk(parent, kind);
-    while (rp_object* object = walk.next(name)) {
+// Stores the handles of the objects of the kind in the parent's subtree, in walk order. The
+// kind check admits only parents of the kind's parent kind, so the parent's own matches all
+// lie in its subtree, and objects under later parents of that kind are not the parent's.
+collected collect(rp_object* parent, const rp_object* kind, int capacity, rp_object** objects,
+                  int& n_objects) noexcept {
+    rp::objects_of_kind matches(parent, kind);
+    while (rp_object* object = matches.next()) {
         if (n_objects >= capacity)
             return n_objects == capacity ? collected::array_full : collected::stopped;
         objects[n_objects++] = object;
@@ -88,8 +47,8 @@ void rp_query(const char* instance_name, const char* object_name, rp_object** pa
         rp::as_name(instance_name), rp::as_name(object_name), parent_handle, query_messages);
     if (request.status != rp::check_status::ok) {
         *status = static_cast<int>(request.status);
-    } else if (collect(request.parent, request.kind, rp::as_name(object_name), capacity, objects,
-                       *n_objects) == collected::array_full) {
+    } else if (collect(request.parent, request.kind, capacity, objects, *n_objects) ==
+               collected::array_full) {
         rp::rp_message(rp::message::query_array_too_small, rp::as_name(object_name));
         *status = RP_QUERY_ARRAY_FULL;
     }

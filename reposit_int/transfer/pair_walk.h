@@ -3,7 +3,7 @@
 // before the pairs below it, access sibling order first, then instance sibling order.
 #pragma once
 
-#include "core/names.h"
+#include "core/lookup.h"
 #include "core/portability.h"
 #include "core/records.h"
 
@@ -14,26 +14,21 @@ struct object_pair {
     const rp_object* access;
 };
 
-inline bool same_object_name(const rp_object* instance_child,
-                             const rp_object* access_child) noexcept {
-    return instance_child->name == access_child->name || // bound: the template's string
-           same_name(as_name(instance_child->name), as_name(access_child->name));
-}
-
-// The first pair of equal names from (`access_child`, `instance_child`) on, taking the
-// instance children of `instance_parent` for each access child in turn. Null when none.
-// `instance_child` is the first child, or the sibling after the last pair's instance object.
-// Out of line: next_pair tries the one pair that most calls find first.
+// The first pair of equal names from `access_child` on, taking the instance children of
+// `instance_parent` for each access child in turn: for `access_child` itself those after
+// `previous` (the last pair's instance object, or null for all), for later ones all of them.
+// Null when none. Out of line: next_pair tries the one pair that most calls find first.
 object_pair search_pair(const rp_object* instance_parent, const rp_object* access_child,
-                        rp_object* instance_child, const rp_object* template_root) noexcept;
+                        const rp_object* previous, const rp_object* template_root) noexcept;
 
-// search_pair, trying (`access_child`, `instance_child`) itself first: a run of one kind
+// search_pair, trying the instance child after `previous` itself first: a run of one kind
 // pairs without a call.
 inline object_pair next_pair(const rp_object* instance_parent, const rp_object* access_child,
-                             rp_object* instance_child, const rp_object* template_root) noexcept {
-    if (access_child && instance_child && same_object_name(instance_child, access_child))
-        return {instance_child, access_child};
-    return search_pair(instance_parent, access_child, instance_child, template_root);
+                             const rp_object* previous, const rp_object* template_root) noexcept {
+    rp_object* const candidate = previous ? previous->next_sibling : instance_parent->first_child;
+    if (access_child && candidate && has_name(candidate, access_child->name))
+        return {candidate, access_child};
+    return search_pair(instance_parent, access_child, previous, template_root);
 }
 
 // Runs `act` on (`instance_object`, `access_object`) and then, for each child of the access
@@ -53,13 +48,12 @@ void walk_pairs(rp_object* instance_object, const rp_object* access_object,
         act(at.instance, at.access);
         object_pair next{nullptr, nullptr};
         if (at.access->first_child && at.instance->first_child)
-            next = next_pair(at.instance, at.access->first_child, at.instance->first_child,
-                             template_root);
+            next = next_pair(at.instance, at.access->first_child, nullptr, template_root);
         while (!next.instance) {
             if (at.instance == instance_object && at.access == access_object)
                 return;
             rp_object* const parent = at.instance->parent;
-            next = next_pair(parent, at.access, at.instance->next_sibling, template_root);
+            next = next_pair(parent, at.access, at.instance, template_root);
             at = {parent, at.access->parent};
         }
         at = next;

@@ -42,22 +42,13 @@ void count_selected(rp_object* object, const rp_object* access_object, tally& in
 }
 
 // Every instance object of the access object's name, wherever it lies, counts its
-// selected attributes. Sums do not depend on the order, so where every object of both trees
-// carries its template's string (and equal text therefore means the same string), the
-// instance's objects of that string serve instead of a walk over the whole instance.
-void count_object(const rp_instance& instance, const rp_access& access,
-                  const rp_object* access_object, tally& ints, tally& reals,
-                  tally& chars) noexcept {
-    if (instance.templ && instance.templ == access.templ && fully_bound(access.root))
-        if (const auto bound =
-                bound_objects(instance.root, instance.templ->root, access_object->name)) {
-            for (rp_object* object : *bound)
-                count_selected(object, access_object, ints, reals, chars);
-            return;
-        }
-    for (rp_object* object = instance.root; object; object = next_preorder(object))
-        if (same_name(as_name(object->name), as_name(access_object->name)))
-            count_selected(object, access_object, ints, reals, chars);
+// selected attributes; sums do not depend on the order.
+void count_object(const transfer_target& target, const rp_object* access_object, tally& ints,
+                  tally& reals, tally& chars) noexcept {
+    objects_named objects(target.instance->root, template_root(target),
+                          as_name(access_object->name));
+    while (rp_object* object = objects.next())
+        count_selected(object, access_object, ints, reals, chars);
 }
 
 } // namespace
@@ -71,7 +62,7 @@ void size_count(const char* instance_name, const char* access_name, int* n_ints,
         return;
     tally ints, reals, chars;
     for (const rp_object* a = target.access->root; a; a = next_preorder(a))
-        count_object(*target.instance, *target.access, a, ints, reals, chars);
+        count_object(target, a, ints, reals, chars);
     *n_ints = narrowed(ints.values);
     *n_int_counts = narrowed(ints.counts);
     *n_reals = narrowed(reals.values);

@@ -156,17 +156,25 @@ INSTANTIATE_TEST_SUITE_P(Docs, DocExample, ::testing::ValuesIn(all_examples()),
 
 // "<!-- excerpt FILE -->": the block is a run of lines of FILE, a path from the project's
 // top folder, which a test of its own keeps as the program writes it.
-TEST(DocExcerpts, StandInTheFilesTheyQuote) {
+class DocExcerpts : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DocExcerpts, StandInTheFilesTheyQuote) {
+    const std::string& page = GetParam();
     int excerpts = 0;
-    for (const marked_block& block : marked_blocks(docs_path("dump.md"))) {
+    for (const marked_block& block : marked_blocks(docs_path(page))) {
         if (block.words.size() != 2 || block.words[0] != "excerpt")
             continue;
         ++excerpts;
         const std::string quoted = read_text(docs_path("../" + block.words[1]));
-        EXPECT_FALSE(block.text.empty()) << "dump.md:" << block.line;
-        EXPECT_NE(quoted.find(block.text), std::string::npos) << "dump.md:" << block.line;
+        EXPECT_FALSE(block.text.empty()) << page << ":" << block.line;
+        EXPECT_NE(quoted.find(block.text), std::string::npos) << page << ":" << block.line;
     }
     EXPECT_GT(excerpts, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, DocExcerpts, ::testing::Values("dump.md", "../README.md"),
+                         [](const auto& info) {
+                             return info.param == "dump.md" ? std::string("dump") : "README";
+                         });
 
 } // namespace

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: Apache-2.0
-# Installs the build tree into a fresh prefix, then builds and runs an outside consumer
-# against it twice: through find_package and through pkg-config.
-#   -DBUILD_DIR=<project build> -DWORK=<scratch dir> -DSOURCE=<consumer sources>
-#   -DC_COMPILER=<cc> [-DFORTRAN_COMPILER=<gfortran>]
+# Installs the build tree into a fresh prefix, checks its licence, then builds and runs outside
+# consumers against it: the installed consumer project through find_package, and a program
+# of its own here through pkg-config.
+#   -DBUILD_DIR=<project build> -DWORK=<scratch dir> -DSOURCE=<pkg-config consumer sources>
+#   -DEXPECTED_GEOMETRY_DUMP=<file> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++>
+#   [-DFORTRAN_COMPILER=<gfortran>]
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
@@ -10,35 +12,44 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/run_checked.cmake)
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-# find_package
+set(doc ${prefix}/share/doc/reposit_int)
+
+# The licence beside the documentation, named by both packages.
+file(READ ${prefix}/lib/cmake/reposit_int/reposit_intConfig.cmake config)
+if(NOT EXISTS ${doc}/LICENSE OR NOT config MATCHES "reposit_int_LICENSE \"Apache-2.0\"")
+  message(FATAL_ERROR "the licence is not installed in ${doc}, or the CMake package names none")
+endif()
+file(READ ${prefix}/lib/pkgconfig/reposit_int.pc pc)
+if(NOT pc MATCHES "\nLicense: Apache-2.0\n")
+  message(FATAL_ERROR "reposit_int.pc names no licence:\n${pc}")
+endif()
+
+# find_package: the consumer project as installed, each of its programs run in a folder of
+# its own; every one stores the same values and leaves the same dump.
 set(with_fortran OFF)
 if(FORTRAN_COMPILER)
   set(with_fortran ON)
 endif()
-run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/cmake-build -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_Fortran_COMPILER=${FORTRAN_COMPILER}
+run(${CMAKE_COMMAND} -S ${doc}/examples/consumer -B ${WORK}/cmake-build
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_Fortran_COMPILER=${FORTRAN_COMPILER}
     -DWITH_FORTRAN=${with_fortran})
 run(${CMAKE_COMMAND} --build ${WORK}/cmake-build)
-run(${CMAKE_COMMAND} -E chdir ${WORK} ${WORK}/cmake-build/consumer ${SOURCE}/shapes.def
-    ${WORK}/cmake.dump)
-file(READ ${WORK}/cmake.dump dump)
-if(NOT dump MATCHES "Template Shape\n Object Shape\n  Real area")
-  message(FATAL_ERROR "unexpected dump through find_package:\n${dump}")
-endif()
-
-# expect_same_dump(<dump file> <how it was made>)
-function(expect_same_dump file how)
-  file(READ ${file} other)
-  if(NOT other STREQUAL dump)
-    message(FATAL_ERROR "${how} dumped another file than the C consumer:\n${other}")
-  endif()
-endfunction()
-
+set(programs geometry_c)
 if(with_fortran)
-  run(${CMAKE_COMMAND} -E chdir ${WORK} ${WORK}/cmake-build/consumer_fortran
-      ${SOURCE}/shapes.def ${WORK}/cmake-fortran.dump)
-  expect_same_dump(${WORK}/cmake-fortran.dump "the Fortran consumer (find_package)")
+  list(APPEND programs geometry_fortran)
 endif()
+foreach(program IN LISTS programs)
+  set(run_dir ${WORK}/run-${program})
+  file(MAKE_DIRECTORY ${run_dir})
+  run(${CMAKE_COMMAND} -E chdir ${run_dir} ${CMAKE_COMMAND} -E env
+      REPOSIT_EXAMPLES=${doc}/examples ${WORK}/cmake-build/${program})
+  file(READ ${run_dir}/geometry.dump dump)
+  file(READ ${EXPECTED_GEOMETRY_DUMP} expected_dump)
+  if(NOT dump STREQUAL expected_dump)
+    message(FATAL_ERROR "${program} of the installed consumer project dumped:\n${dump}")
+  endif()
+endforeach()
 
 # pkg-config
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
@@ -49,14 +60,13 @@ if(NOT code EQUAL 0)
   message(FATAL_ERROR "pkg-config does not know reposit_int")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-file(READ ${prefix}/lib/pkgconfig/reposit_int.pc pc)
-if(NOT pc MATCHES "\nLicense: Apache-2.0\n")
-  message(FATAL_ERROR "reposit_int.pc names no licence:\n${pc}")
-endif()
 run(${C_COMPILER} ${SOURCE}/consumer.c ${flags} -o ${WORK}/pkg-consumer)
 set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
 run(${CMAKE_COMMAND} -E chdir ${WORK} ${WORK}/pkg-consumer ${SOURCE}/shapes.def ${WORK}/pkg.dump)
-expect_same_dump(${WORK}/pkg.dump "the C consumer (pkg-config)")
+file(READ ${WORK}/pkg.dump dump)
+if(NOT dump MATCHES "Template Shape\n Object Shape\n  Real area")
+  message(FATAL_ERROR "unexpected dump through pkg-config:\n${dump}")
+endif()
 
 if(with_fortran)
   file(MAKE_DIRECTORY ${WORK}/pkg-fortran)
@@ -65,5 +75,8 @@ if(with_fortran)
       -o ${WORK}/pkg-consumer-fortran)
   run(${CMAKE_COMMAND} -E chdir ${WORK} ${WORK}/pkg-consumer-fortran ${SOURCE}/shapes.def
       ${WORK}/pkg-fortran.dump)
-  expect_same_dump(${WORK}/pkg-fortran.dump "the Fortran consumer (pkg-config)")
+  file(READ ${WORK}/pkg-fortran.dump fortran_dump)
+  if(NOT fortran_dump STREQUAL dump)
+    message(FATAL_ERROR "the Fortran consumer dumped another file than the C one:\n${fortran_dump}")
+  endif()
 endif()

@@ -14,9 +14,10 @@ constexpr std::array<std::string_view, 3> header_words{"Template", "Access", "In
 constexpr std::array<std::string_view, 3> end_words{"EndTemplate", "EndAccess", "EndInstance"};
 constexpr std::array<std::string_view, 6> type_words{"Integer", "Enum",     "Real",
                                                      "String",  "Intarray", "Realarray"};
+constexpr std::array<std::string_view, 14> all_keywords{
+    "Template", "Access", "Instance", "Object",    "EndObject",   "Integer",   "Enum",
+    "Real",     "String", "Intarray", "Realarray", "EndTemplate", "EndAccess", "EndInstance"};
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-enum class line_class { blank, header, end, object, end_object, attribute, unknown };
 
 struct classified {
     line_class what = line_class::blank;
@@ -89,16 +90,19 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::vector<std::string_view> keyword_candidates() {
-    std::vector<std::string_view> words(header_words.begin(), header_words.end());
-    words.insert(words.end(), end_words.begin(), end_words.end());
-    words.insert(words.end(), type_words.begin(), type_words.end());
-    words.push_back("Object");
-    words.push_back("EndObject");
-    return words;
+} // namespace
+
+line_class class_of(std::string_view class_token) {
+    return classify(class_token).what;
 }
 
-} // namespace
+std::span<const std::string_view> type_keywords() {
+    return type_words;
+}
+
+std::span<const std::string_view> keywords() {
+    return all_keywords;
+}
 
 std::string_view kind_word(definition_kind kind) {
     return header_words[static_cast<std::size_t>(kind)];
@@ -115,7 +119,7 @@ std::string name_key(std::string_view name) {
     return key;
 }
 
-std::string_view nearest(std::string_view word, const std::vector<std::string_view>& candidates) {
+std::string_view nearest(std::string_view word, std::span<const std::string_view> candidates) {
     const std::size_t allowed = word.size() <= 4 ? 1 : 2;
     std::string_view best;
     std::size_t best_distance = allowed + 1;
@@ -211,7 +215,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         std::string_view word = t.class_token.text;
         if (word.starts_with(byte_order_mark))
             word.remove_prefix(byte_order_mark.size());
-        if (const std::string_view best = nearest(word, keyword_candidates()); !best.empty())
+        if (const std::string_view best = nearest(word, keywords()); !best.empty())
             note_here(11, t.class_token, "did you mean " + quoted(best) + "?");
         break;
     }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,11 +113,19 @@ class definition_model {
     int open_kind_ = -1;
 };
 
+// What a line does, told by its class token.
+enum class line_class { blank, header, end, object, end_object, attribute, unknown };
+line_class class_of(std::string_view class_token);
+
+// Every keyword, and the attribute types among them, spelt as the format writes them.
+std::span<const std::string_view> keywords();
+std::span<const std::string_view> type_keywords();
+
 // Names compared as the library compares them: the key of the letters A to Z folded.
 std::string name_key(std::string_view name);
 
 // The nearest of `candidates` to `word` by edit distance, letter case aside, or empty when
 // none is close enough to be a likely misspelling.
-std::string_view nearest(std::string_view word, const std::vector<std::string_view>& candidates);
+std::string_view nearest(std::string_view word, std::span<const std::string_view> candidates);
 
 } // namespace reposit_tool

@@ -1,14 +1,35 @@
 // SPDX-License-Identifier: Apache-2.0
 // reposit: checks, lists and dumps definition files, and reads dumps, from the shell.
+#include "child_check.h"
 #include "commands.h"
 #include "dump_commands.h"
+#include "lsp_server.h"
 #include "options.h"
 
 #include "reposit_int/reposit_int.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The client's messages are counted in bytes: no line-end translation on either stream.
+int serve_language_client(const char* argv0) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::ios::sync_with_stdio(false);
+    return reposit_tool::run_language_server(std::cin, std::cout, reposit_tool::own_program(argv0));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace reposit_tool;
@@ -33,6 +54,8 @@ int main(int argc, char** argv) {
         return run_list(opts);
     case command::dump:
         return run_dump(opts);
+    case command::lsp:
+        return serve_language_client(argv[0]);
     case command::json:
     case command::diff:
     case command::view:

@@ -10,6 +10,7 @@ const char* const usage_text =
     "usage: reposit check [-d DIR] [--format=FORMAT] [--strict] FILE...\n"
     "       reposit list [-d DIR] [--format=FORMAT] [--strict] FILE...\n"
     "       reposit dump [-d DIR] [--format=FORMAT] [--strict] [-t] [-a] [-i] [-o OUT] FILE...\n"
+    "       reposit lsp [--stdio]\n"
     "       reposit --help | --version\n"
     "\n"
     "Reads the definition files in order, each at most once, as the library reads\n"
@@ -25,6 +26,9 @@ const char* const usage_text =
     "dump   writes the repository dump to OUT or to standard output (-t templates,\n"
     "       -a accesses, -i instances; all when none is given); diagnostics go to\n"
     "       standard error.\n"
+    "lsp    serves an editor as a language server on standard input and output\n"
+    "       (diagnostics, hover, definition, completion, symbols, folding); a\n"
+    "       reposit.model file lists a model's files in the order they are read.\n"
     "\n"
     "Options:\n"
     "  -d DIR           directory of the definition files (default: files as given)\n"
@@ -74,6 +78,19 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
     }
     if (is_dump_file_command(first))
         return parse_dump_file_options(arguments);
+    if (first == "lsp") {
+        result.what = command::lsp;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            if (asks_for_help(arguments[i])) {
+                result.what = command::help;
+                break;
+            }
+            // Clients say which channel they speak on; standard input and output is the one.
+            if (arguments[i] != "--stdio")
+                return parse_failure("unknown option '" + arguments[i] + "'");
+        }
+        return {result, {}};
+    }
     if (first == "check")
         result.what = command::check;
     else if (first == "dump")

@@ -9,7 +9,7 @@
 
 namespace reposit_tool {
 
-enum class command { check, dump, list, json, diff, view, help, version };
+enum class command { check, dump, list, lsp, json, diff, view, help, version };
 
 // How diagnostics are printed: as the message file holds them, or one line each.
 enum class diagnostic_format { messages, gnu };

@@ -70,4 +70,34 @@ place source_file::start_of(long number) const {
     return {p.line, p.column};
 }
 
+std::vector<std::size_t> line_starts_of(std::string_view text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1))
+        starts.push_back(at + 1);
+    return starts;
+}
+
+std::string_view source_file::physical_line(long line) const {
+    if (line < 1 || static_cast<std::size_t>(line) > line_starts.size())
+        return {};
+    const std::size_t start = line_starts[static_cast<std::size_t>(line) - 1];
+    std::string_view rest = std::string_view(text).substr(start);
+    rest = rest.substr(0, rest.find('\n'));
+    if (rest.ends_with('\r'))
+        rest.remove_suffix(1);
+    return rest;
+}
+
+std::size_t source_file::piece_at(long line, long column) const {
+    // The last piece that starts at or before the place.
+    const auto after = std::upper_bound(
+        pieces.begin(), pieces.end(), place{line, column + 1}, [](const place& at, const piece& p) {
+            return at.line < p.line || (at.line == p.line && at.column < p.column);
+        });
+    if (after == pieces.begin() || (after - 1)->line != line)
+        return static_cast<std::size_t>(-1);
+    return static_cast<std::size_t>(after - pieces.begin() - 1);
+}
+
 } // namespace reposit_tool

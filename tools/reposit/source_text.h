@@ -42,6 +42,9 @@ std::vector<piece> pieces_of(std::string_view text);
 
 piece_tokens tokens_of(const piece& p);
 
+// Where each physical line of a text starts.
+std::vector<std::size_t> line_starts_of(std::string_view text);
+
 // The physical line and column of a byte offset in a piece.
 struct place {
     long line = 0, column = 0;
@@ -54,16 +57,23 @@ inline place place_in(const piece& p, std::size_t offset) {
 struct source_file {
     std::string path; // as diagnostics show it
     std::string text;
-    std::vector<piece> pieces; // pieces[n - 1] is the library's line n
+    std::vector<piece> pieces;            // pieces[n - 1] is the library's line n
+    std::vector<std::size_t> line_starts; // the offset of each physical line
 
     source_file(std::string shown_path, std::string contents)
-        : path(std::move(shown_path)), text(std::move(contents)), pieces(pieces_of(text)) {}
+        : path(std::move(shown_path)), text(std::move(contents)), pieces(pieces_of(text)),
+          line_starts(line_starts_of(text)) {}
     // The pieces look into `text`: a source file stays where it was made.
     source_file(const source_file&) = delete;
     source_file& operator=(const source_file&) = delete;
 
     // Where the library's line `number` starts; line 1 column 1 for a number out of range.
     place start_of(long number) const;
+
+    // Physical line `line` (from 1) without its line end; empty out of range.
+    std::string_view physical_line(long line) const;
+    // The piece that holds byte `column` of physical line `line`, from 0; none past the end.
+    std::size_t piece_at(long line, long column) const;
 };
 
 } // namespace reposit_tool

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The side index of long attribute lists: per object of many attributes, its last attribute
-// and its attributes by folded name. Part of index_tables.h, which includes it after the key
-// types it uses.
+// and its attributes by folded name.
 #pragma once
 
-#include "core/flat_table.h"
-#include "core/names.h"
+#include "core/index_keys.h"
 #include "core/records.h"
 
 #include <cstddef>
@@ -26,5 +24,10 @@ struct attribute_list {
     attribute_names* names; // the first attribute of each folded name
     bool unique;            // no two attributes share a name, letter case aside
 };
+
+struct index_set;
+
+// Drops what the attribute index keeps of `object`.
+void forget_attributes(index_set& indexes, const rp_object* object) noexcept;
 
 } // namespace rp::index

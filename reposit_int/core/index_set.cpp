@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+// The set of side indexes in the process state: made by the first record that needs it,
+// used through one index_use at a time, dropped when it ran out of memory and by rp_close.
+#include "core/indexes.h"
+
+#include "core/index_set.h"
+
+namespace rp::index {
+
+void count_decline(decline_reason reason) noexcept {
+    ++state.declines[static_cast<std::size_t>(reason)];
+}
+
+index_use index_use::for_upkeep() noexcept {
+    if (!state.indexes && !state.indexes_lost) {
+        state.indexes = make<index_set>();
+        state.indexes_lost = !state.indexes;
+    }
+    return index_use(state.indexes);
+}
+
+index_use index_use::for_lookup() noexcept {
+    if (state.indexes_switched_off)
+        return index_use(nullptr);
+    if (state.indexes_lost)
+        count_decline(decline_reason::no_memory);
+    return index_use(state.indexes);
+}
+
+index_use index_use::existing() noexcept {
+    return index_use(state.indexes);
+}
+
+index_use::~index_use() {
+    if (set_ && set_->short_of_memory) {
+        drop();
+        state.indexes_lost = true;
+    }
+}
+
+void drop() noexcept {
+    unmake(state.indexes);
+    state.indexes = nullptr;
+}
+
+} // namespace rp::index

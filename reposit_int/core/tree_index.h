@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: Apache-2.0
+// The side index of trees: every object the repository holds, each parent's children and
+// tree, and each tree's objects by name.
+#pragma once
+
+#include "core/bound_index.h"
+#include "core/flat_table.h"
+#include "core/index_keys.h"
+#include "core/kind_index.h"
+#include "core/records.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace rp::index {
+
+// What the index keeps of an object that has children.
+struct parent_entry {
+    const rp_object* parent;
+    rp_object* root;       // the root of its tree
+    rp_object* last_child; // the child without a next sibling
+    run_list* runs;        // of an instance object's children, by kind; null before the first
+    std::int64_t children;
+    bool numbered; // whether its children's ordinals are in the ordinal table
+};
+
+using object_names = flat_table<hashed_key<rp_object>>;
+
+struct tree_info {
+    std::int64_t objects = 0;
+    bool kind_placed = true; // every child was placed where its kind's position puts it
+    bool names_unique = true;
+    object_names* names = nullptr; // built by the first lookup by name
+    bound_strings bound;
+
+    ~tree_info() { drop_names(); }
+
+    void drop_names() noexcept {
+        unmake(names);
+        names = nullptr;
+    }
+};
+
+struct tree_entry {
+    rp_object* root;
+    tree_info* info;
+};
+
+struct object_key {
+    const rp_object* object;
+};
+
+struct index_set;
+
+// The names of `root`'s tree, built on first use; null when two of its objects share a name
+// or an allocation failed.
+const object_names* names_of(index_set& indexes, tree_info& tree, rp_object* root) noexcept;
+
+// Whether the tree of `any_object` has unique names; counts the decline of a lookup that
+// needs them when it has not.
+bool unique_names(index_set& indexes, const rp_object* any_object) noexcept;
+
+// The one object named `name` in the tree of `cursor` from `cursor` on in preorder, or null
+// for none, when the tree's names are unique and the answer is plain from the cursor's place.
+std::optional<rp_object*> named_from(index_set& indexes, const rp_object* cursor,
+                                     std::string_view name) noexcept;
+
+} // namespace rp::index
