@@ -124,9 +124,12 @@ int run_dump_file_command(const options& opts) {
     if (!model)
         return failed;
     const std::string source = shown_name(opts.files[0]);
-    const int written = write_output(opts, opts.what == command::json
-                                               ? write_json(*model, source, opts.object_memory)
-                                               : write_view(*model, source));
+    const int written =
+        write_output(opts, opts.what == command::json
+                               ? write_json(*model, source,
+                                            opts.object_memory ? object_figures::own_and_subtree
+                                                               : object_figures::none)
+                               : write_view(*model, source));
     return std::max(l.result, written);
 }
 
