@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <random>
+#include <sstream>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -60,7 +61,11 @@ scratch_file::~scratch_file() {
 
 std::string read_text_file(const std::string& path) {
     std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In blocks rather than a character at a time: definition files run to megabytes.
+    std::ostringstream text;
+    if (in && in.peek() != std::char_traits<char>::eof())
+        text << in.rdbuf();
+    return std::move(text).str();
 }
 
 bool copy_standard_input(const std::string& path) {
