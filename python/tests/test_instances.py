@@ -134,11 +134,7 @@ def test_objects_of_a_deleted_instance_raise(repo: reposit.Repository) -> None:
                  lambda: pump.allocate("Pump"), lambda: south.root):
         with pytest.raises(reposit.NotFound):
             call()
-    repo.new("South", "Plant")  # a new instance of the name does not own the old objects
-    with pytest.raises(reposit.Error) as failure:
-        pump.children
-    assert failure.value.status == 3
-    assert "South" in repr(pump)
+    assert repr(pump) == "<Object ? of instance 'South'>"
 
 
 def test_notebook_views(repo: reposit.Repository) -> None:

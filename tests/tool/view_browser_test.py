@@ -176,7 +176,7 @@ def search(browser, query):
     check(browser.js("document.activeElement.id") == "query", "/ moves to the search box")
     browser.js("document.getElementById('query').value = ''")
     browser.call("Input.insertText", text=query)
-    press(browser, "Enter", "Enter", 13)
+    press(browser, "Enter", "Enter", 13, "\r")
     return browser.js(SUMMARIES % "#results button")
 
 
@@ -217,7 +217,19 @@ def test_example(browser, page, workdir):
     press(browser, "ArrowDown", "ArrowDown", 40)
     press(browser, "ArrowDown", "ArrowDown", 40)
     check(browser.js("document.activeElement.textContent") == results[1], "arrows move through the results")
-    press(browser, "Enter", "Enter", 13)
+    press(browser, "Enter", "Enter", 13, "\r")
+    where = browser.js("document.querySelector('.found').closest('details.definition').firstChild.textContent")
+    check(browser.js(FOUND) == ["Real\tbore"] and where.startswith("Access Geometry"),
+          "Enter on a result reveals it: %r in %r" % (browser.js(FOUND), where))
+    # The keys go on in the tree, at the result's object: up, left to close, right to open,
+    # down, left to close, left to go up.
+    focused = ("(e => [e.querySelector('.name') ? e.querySelector('.name').textContent : e.outerHTML.slice(0, 80),"
+               " e.parentElement.open])(document.activeElement)")
+    for key, virtual, expected in (("ArrowUp", 38, ["Engine", True]), ("ArrowLeft", 37, ["Engine", False]),
+                                   ("ArrowRight", 39, ["Engine", True]), ("ArrowDown", 40, ["Cylinder[1]", True]),
+                                   ("ArrowLeft", 37, ["Cylinder[1]", False]), ("ArrowLeft", 37, ["Engine", True])):
+        press(browser, key, key, virtual)
+        check(browser.js(focused) == expected, "%s: %r" % (key, browser.js(focused)))
     click(browser, "#results button", 4)
     check(browser.js(FOUND) == ["Real\tbore\t8.6200e-02"], "the result revealed: %r" % browser.js(FOUND))
     check(browser.js(FOUND_OPEN), "every object above the result is open")
@@ -344,6 +356,17 @@ def test_deep(browser, page, workdir):
     browser.js(SETTLE)
     check(browser.js("document.querySelector('.focus > details > summary .name').textContent") == "L5000[1]",
           "a link shows the tree from there")
+    # Opened by hand, level after level: the shown root moves down before the page nests deep.
+    for _ in range(60):
+        browser.js("(() => { const open = document.querySelectorAll('.focus details[open]');"
+                   " const last = open[open.length - 1] || document.querySelector('.focus > details');"
+                   " const next = last.open ? last.querySelector(':scope > div > .children > details') : last;"
+                   " next.querySelector(':scope > summary').click(); })()")
+    browser.js(SETTLE)
+    deepest = browser.js("(() => { const open = document.querySelectorAll('.focus details[open]');"
+                         " return open[open.length - 1].querySelector(':scope > summary .name').textContent; })()")
+    check(deepest == "L5059[1]" and browser.js(NESTING) < 40,
+          "60 levels opened by hand, nesting %r: %r" % (browser.js(NESTING), deepest))
 
 
 def many_definitions(path):
