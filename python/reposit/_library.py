@@ -33,6 +33,8 @@ _PROTOTYPES: dict[str, list[type]] = {
     "rp_getdata": [c_char_p, c_char_p] + [c_int, _ptr] * 6 + [_int_p],
     "rp_getsize": [c_char_p, c_char_p] + [_int_p] * 6 + [_int_p],
     "rp_status_text": [c_char_p, c_int],
+    "rp_lock": [],
+    "rp_unlock": [],
     "rp_definitions": [c_int, c_int, _ptr, c_int, _ptr, _int_p, _int_p, _int_p],
     "rp_definition": [c_int, c_char_p, _ptr, c_int, _ptr, _ptr, _int_p],
     "rp_objectname": [c_int, c_char_p, c_void_p, c_int, _ptr, _int_p, _int_p],
@@ -42,8 +44,6 @@ _PROTOTYPES: dict[str, list[type]] = {
     "rp_attributedata": [c_int, c_char_p, c_void_p, c_int, c_int, _ptr, c_int, _ptr, c_int,
                          _ptr, _int_p, _int_p],
 }
-# Present from 1.1 on: with them the package takes the library's own lock.
-_OPTIONAL = {"rp_lock": [], "rp_unlock": []}
 
 
 def bundled_name() -> str:
@@ -59,17 +59,14 @@ def library_path() -> Path:
     return Path(__file__).resolve().parent / bundled_name()
 
 
-def _declare(lib: ctypes.CDLL) -> ctypes.CDLL:
+def _declare(lib: ctypes.CDLL, path: Path) -> ctypes.CDLL:
     for name, argtypes in _PROTOTYPES.items():
-        function = getattr(lib, name)
+        function = getattr(lib, name, None)
+        if function is None:
+            raise RuntimeError(f"{path} has no {name}: the package needs reposit_int 1.1 or later")
         function.argtypes = argtypes
         function.restype = None
     lib.rp_status_text.restype = c_char_p
-    for name, argtypes in _OPTIONAL.items():
-        function = getattr(lib, name, None)
-        if function is not None:
-            function.argtypes = argtypes
-            function.restype = None
     return lib
 
 
@@ -96,11 +93,11 @@ def load(fresh: bool) -> ctypes.CDLL:
             f"no reposit_int library at {path}: install the package with pip, or set "
             f"{LIBRARY_VARIABLE} to the library's path")
     if not fresh:
-        return _declare(ctypes.CDLL(str(path)))
+        return _declare(ctypes.CDLL(str(path)), path)
     folder = tempfile.mkdtemp(prefix="reposit-")
     copy = Path(folder) / f"{len(_copies)}-{path.name}"
     shutil.copyfile(path, copy)
-    lib = _declare(ctypes.CDLL(str(copy)))
+    lib = _declare(ctypes.CDLL(str(copy)), path)
     if sys.platform == "win32":
         if not _copies:
             atexit.register(_forget_copies)

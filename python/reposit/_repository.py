@@ -15,7 +15,7 @@ import numpy as np
 from . import _library
 from ._errors import STATUS_NO_MEMORY, Error, NotFound, OutOfMemory, RepositWarning
 from ._objects import (ACCESS, INSTANCE, MISSING_INT, MISSING_REAL, TEMPLATE, TYPE_NAMES, Access,
-                       Definition, Instance, Object, Template, Value)
+                       Instance, Object, Template, Value)
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Name = Union[str, bytes]
@@ -171,7 +171,7 @@ class Repository:
     def __init__(self, messages_path: PathLike) -> None:
         self.messages_path = os.fspath(messages_path)
         self._lib: Optional[ctypes.CDLL] = None
-        self._lock: Any = None
+        self._lock: Optional[_NativeLock] = None
         self._seen = 0  # bytes of the message file already handed out
 
     # ---- Lifecycle ---------------------------------------------------------------------
@@ -191,7 +191,7 @@ class Repository:
                 raise Error("rp_initialize", status.value, explanation="cannot create the "
                             f"message file {self.messages_path!r}")
             self._lib = lib
-            self._lock = _NativeLock(lib) if hasattr(lib, "rp_lock") else threading.RLock()
+            self._lock = _NativeLock(lib)
             self._seen = 0
             Repository._open_one = self
         return self
@@ -229,9 +229,12 @@ class Repository:
             raise Error("repository", None, explanation="the repository is closed")
         return self._lib
 
-    def lock(self) -> Any:
-        """The library's lock, for ``with repo.lock():`` around calls that must run as one."""
-        return self._lock if self.lib else None
+    def lock(self) -> _NativeLock:
+        """The library's lock (reentrant), for ``with repo.lock():`` around calls that must
+        run as one; the package's own calls take it as well."""
+        self.lib  # raises when closed
+        assert self._lock is not None
+        return self._lock
 
     def _new_messages(self) -> str:
         try:
@@ -411,8 +414,9 @@ class Repository:
             raise self._fail(operation, status.value, with_messages=False)
         return status.value
 
-    def _sized(self, operation: str, fill: Callable[[int, int, c_int], None], sizes: Callable[
-            [], tuple[int, int]], capacity: int = 16, n_chars: int = 256) -> None:
+    def _sized(self, operation: str, fill: Callable[[int, int, c_int], None],
+               sizes: Callable[[], tuple[int, int]], capacity: int = 16,
+               n_chars: int = 256) -> None:
         """Calls ``fill(capacity, n_chars, status)`` until nothing was too small."""
         with self._lock:
             while self._inspect(operation, lambda s: fill(capacity, n_chars, s)) == 6:

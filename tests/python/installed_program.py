@@ -40,13 +40,12 @@ with reposit.Repository("first.messages") as repo:
         except Exception as failure:  # reported by the main thread
             failures.append(failure)
 
-    if hasattr(repo.lib, "rp_lock"):  # the library serializes the threads' calls
-        threads = [threading.Thread(target=rounds, args=(f"T{n}",)) for n in range(2)]
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        assert not failures, failures
+    threads = [threading.Thread(target=rounds, args=(f"T{n}",)) for n in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert not failures, failures
     repo.delete("South")
     try:
         repo.find("South")

@@ -3,6 +3,7 @@
 #include "child_check.h"
 
 #include "environment.h"
+#include "input_once.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -85,7 +86,7 @@ std::optional<std::string> check_child::finish() {
     CloseHandle(process_);
     if (!answered)
         return std::nullopt;
-    return read_text_file(output_.path());
+    return read_input(output_.path(), input_mode::text);
 }
 
 #else
@@ -130,7 +131,7 @@ std::optional<std::string> check_child::finish() {
     // 0 to 2 are the checker's answers; anything else (a signal, no memory) is no answer.
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
         return std::nullopt;
-    return read_text_file(output_.path());
+    return read_input(output_.path(), input_mode::text);
 }
 
 #endif

@@ -5,8 +5,8 @@
 #include "commands.h"
 #include "dump_diff.h"
 #include "dump_reader.h"
-#include "environment.h"
 #include "html_view.h"
+#include "input_once.h"
 #include "json_reader.h"
 #include "json_writer.h"
 

@@ -6,9 +6,11 @@
 
 #include "core/names.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace reposit_tool {
@@ -35,16 +37,20 @@ class definition_outline {
     }
 
   private:
-    void on_header(std::string_view kind, std::string_view name, const std::string& path,
-                   long line);
-    bool defined(std::string_view kind, std::string_view name) const;
+    void on_header(std::size_t kind, std::string_view name, const std::string& path, long line);
 
     std::vector<definition_header> definitions_;
+    // The names each kind has taken, with A to Z folded to lower case: one lookup per header
+    // line, however many came before.
+    std::array<std::unordered_set<std::string>, 3> taken_;
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
 // Names compared by the library's own rule, so that the outline and the library agree on
 // which header names and paths are the same: the letters A to Z without regard to case.
 using rp::same_name;
+
+// The key under which names that same_name takes as equal are equal: A to Z in lower case.
+std::string folded_name(std::string_view name);
 
 } // namespace reposit_tool
