@@ -2,6 +2,8 @@
 // The model of definition files, built by following the reader's rules line by line.
 #include "definition_model.h"
 
+#include "outline.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -108,15 +110,15 @@ std::string_view kind_word(definition_kind kind) {
     return header_words[static_cast<std::size_t>(kind)];
 }
 
-std::string_view end_word(definition_kind kind) {
-    return end_words[static_cast<std::size_t>(kind)];
+std::optional<definition_kind> kind_named(std::string_view class_token) {
+    const classified c = classify(class_token);
+    if (c.what != line_class::header && c.what != line_class::end)
+        return std::nullopt;
+    return static_cast<definition_kind>(c.kind);
 }
 
-std::string name_key(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        c = folded(c);
-    return key;
+std::string_view end_word(definition_kind kind) {
+    return end_words[static_cast<std::size_t>(kind)];
 }
 
 std::string_view nearest(std::string_view word, std::span<const std::string_view> candidates) {
@@ -202,7 +204,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     };
     const classified c = classify(t.class_token.text);
     const std::string name(t.name.text);
-    const std::string key = name_key(name);
+    const std::string key = folded_name(name);
     const auto finish = [&] {
         role.definition = s.open_definition(open_kind_);
         role.object = role.definition == none ? none : s.object;
@@ -465,7 +467,7 @@ std::size_t definition_model::file_named(std::string_view path) const {
 }
 
 std::size_t definition_model::template_with_root(std::string_view root_name) const {
-    const auto found = template_roots_.find(name_key(root_name));
+    const auto found = template_roots_.find(folded_name(root_name));
     return found == template_roots_.end() ? none : found->second;
 }
 
