@@ -24,6 +24,13 @@ void register_baselines(long max_n);
 // objects of many attributes, parents of many kinds.
 void register_scale(long max_n);
 
+// The process lock: its cost per call, uncontended, and a cycle of calls from 1 and 4 threads.
+void register_threads();
+
+// rp_read of one file of many small definitions, narrow and wide, beside a plain pass over the
+// same bytes (named "<row>_baseline").
+void register_reading(long max_n);
+
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);

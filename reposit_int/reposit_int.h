@@ -13,7 +13,9 @@
  * as numbered messages to the message file opened by rp_initialize. Any of them may also
  * report RP_STATUS_NO_MEMORY (below), which has no message.
  *
- * The library is single-threaded: callers must not enter it from two threads at once.
+ * Any thread may call any entry point: one process lock serializes the calls, so concurrent
+ * callers get what some serialized run of their calls gives. rp_lock and rp_unlock (below)
+ * make a sequence of calls atomic.
  * The full reference, with every status and message, is docs/api.md of the sources. */
 #ifndef REPOSIT_INT_H
 #define REPOSIT_INT_H
@@ -131,6 +133,11 @@ RP_API void rp_initialize(const char* message_file_name, int* status) RP_NOEXCEP
  * A second call does nothing. */
 RP_API void rp_close(void) RP_NOEXCEPT;
 
+/* The version of the library that runs, as "MAJOR.MINOR.PATCH": that of the library loaded,
+ * which may be later than RP_VERSION_STRING of the headers a program was built with. Callable
+ * at any time; the string is the library's own and stays valid. */
+RP_API const char* rp_version(void) RP_NOEXCEPT;
+
 /* ---- Definition files and the dump -------------------------------------------------- */
 
 /* Reads one definition file, found as the value of the environment variable
@@ -209,6 +216,21 @@ RP_API void rp_getdata(const char* instance_name, const char* access_name, int n
 RP_API void rp_getsize(const char* instance_name, const char* access_name, int* n_ints,
                        int* n_int_counts, int* n_reals, int* n_real_counts, int* n_chars,
                        int* n_char_counts, int* status) RP_NOEXCEPT;
+
+/* ---- Threads ------------------------------------------------------------------------ */
+/* Every entry point of both families, the conversion routines included, holds one process
+ * lock while it runs; calls from other threads wait. A thread may take the lock itself to make
+ * a sequence of calls atomic (a putdata and the getdata that checks it): the calls it makes
+ * meanwhile take the lock again without waiting. Each rp_lock needs its rp_unlock on the same
+ * thread; while a thread holds the lock every other thread's call waits, so do not hold it
+ * across a wait for another thread that calls the library. On POSIX, fork() waits until no
+ * other thread holds the lock; the child starts with the lock free, or held by its one thread
+ * when that thread held rp_lock at the fork (it then calls rp_unlock as the parent does). */
+
+/* Takes the process lock, waiting while another thread holds it; nests on the same thread. */
+RP_API void rp_lock(void) RP_NOEXCEPT;
+/* Lets go of one rp_lock of the calling thread; does nothing on a thread that holds none. */
+RP_API void rp_unlock(void) RP_NOEXCEPT;
 
 /* ---- Looking inside ------------------------------------------------------------------ */
 /* What the repository holds, for callers that show or check it: the definitions of each kind,
@@ -319,6 +341,10 @@ RP_API void RPGETS(const char* instance_name, const char* access_name, int64_t* 
                    int64_t* n_int_counts, int64_t* n_reals, int64_t* n_real_counts,
                    int64_t* n_chars, int64_t* n_char_counts, int64_t* status, uint64_t instance_len,
                    uint64_t access_len) RP_NOEXCEPT;
+/* rp_lock */
+RP_API void RPLOCK(void) RP_NOEXCEPT;
+/* rp_unlock */
+RP_API void RPUNLK(void) RP_NOEXCEPT;
 
 #ifdef __cplusplus
 }

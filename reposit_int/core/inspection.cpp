@@ -4,6 +4,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/attribute_types.h"
+#include "core/lock.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -171,6 +172,7 @@ extern "C" {
 
 void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char* names,
                     int* n_definitions, int* n_name_chars, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     name_list list(capacity, name_lengths, n_chars, names);
     each_definition(kind, [&](const definition& def) { list.add(rp::as_name(def.name)); });
@@ -184,6 +186,7 @@ void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char
 
 void rp_definition(int kind, const char* name, rp_object** root, int n_chars, char* names,
                    int* name_lengths, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     *root = nullptr;
     name_list list(2, name_lengths, n_chars, names);
@@ -203,6 +206,7 @@ void rp_definition(int kind, const char* name, rp_object** root, int n_chars, ch
 
 void rp_objectname(int kind, const char* definition_name, rp_object* object, int n_chars,
                    char* name, int* length, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     name_list list(1, length, n_chars, name);
     const found_object found = find_object(kind, definition_name, object);
@@ -218,6 +222,7 @@ void rp_objectname(int kind, const char* definition_name, rp_object* object, int
 
 void rp_children(int kind, const char* definition_name, rp_object* object, int capacity,
                  rp_object** children, int* n_children, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     *n_children = 0;
     const found_object found = find_object(kind, definition_name, object);
@@ -238,6 +243,7 @@ void rp_children(int kind, const char* definition_name, rp_object* object, int c
 void rp_attributes(int kind, const char* definition_name, rp_object* object, int capacity,
                    int* types, double* values, int* name_lengths, int n_chars, char* names,
                    int* n_attributes, int* n_name_chars, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     name_list list(capacity, name_lengths, n_chars, names);
     const found_object found = find_object(kind, definition_name, object);
@@ -264,6 +270,7 @@ void rp_attributes(int kind, const char* definition_name, rp_object* object, int
 void rp_attributedata(int kind, const char* definition_name, rp_object* object, int position,
                       int n_ints, int* ints, int n_reals, double* reals, int n_chars, char* chars,
                       int* n_elements, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = 0;
     *n_elements = 0;
     const found_object found = find_object(kind, definition_name, object);

@@ -3,6 +3,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/indexes.h"
+#include "core/lock.h"
 #include "core/platform.h"
 #include "core/read_files.h"
 #include "core/release.h"
@@ -13,6 +14,7 @@ extern "C" {
 // Records built before the first call (by rp_read or rp_new) stay in the repository: the
 // lists start empty when the library loads, so nothing is dropped or leaked here.
 void rp_initialize(const char* message_file_name, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = RP_STATUS_OK;
     if (rp::state.initialised)
         return;
@@ -27,6 +29,7 @@ void rp_initialize(const char* message_file_name, int* status) noexcept {
 // is plain data in the process state, so it runs safely at any point, at exit too. The
 // indexes go first: a repository built afterwards starts them afresh.
 void rp_close(void) noexcept {
+    const rp::process_lock::guard serialized;
     if (rp::state.message_file) {
         std::fclose(rp::state.message_file);
         rp::state.message_file = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The Fortran-callable entry points: each converts its arguments, runs one operation and
 // releases what it made. Also the lower-case names under which gfortran calls them.
+#include "core/lock.h"
 #include "core/portability.h"
 #include "fortran/arguments.h"
 #include "reposit_int/reposit_int.h"
@@ -62,6 +63,7 @@ void transfer(Operation operation, direction way, const char* instance_name,
 extern "C" {
 
 void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg path_copy(path, path_len);
     int_result status_out(status);
     if (!all_made(status_out, path_copy))
@@ -71,6 +73,7 @@ void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
 
 void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
             uint64_t file_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg variable_copy(variable, variable_len);
     const string_arg file_copy(file, file_len);
     int_result status_out(status);
@@ -81,6 +84,7 @@ void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t va
 
 void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
             int64_t* with_instances, int64_t* status, uint64_t path_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg path_copy(path, path_len);
     int_result status_out(status);
     if (!all_made(status_out, path_copy))
@@ -90,11 +94,13 @@ void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
 }
 
 void RPCLOS(void) noexcept {
+    const rp::process_lock::guard serialized;
     rp_close();
 }
 
 void RPNEW(const char* instance_name, const char* template_name, rp_object** root, int64_t* status,
            uint64_t instance_len, uint64_t template_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg instance(instance_name, instance_len);
     const string_arg templ(template_name, template_len);
     int_result status_out(status);
@@ -105,6 +111,7 @@ void RPNEW(const char* instance_name, const char* template_name, rp_object** roo
 
 void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
             uint64_t instance_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
     if (!all_made(status_out, instance))
@@ -113,6 +120,7 @@ void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
 }
 
 void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
     if (!all_made(status_out, instance))
@@ -123,6 +131,7 @@ void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) n
 void RPALLO(const char* instance_name, const char* object_name, rp_object** parent,
             rp_object** new_object, int64_t* status, uint64_t instance_len,
             uint64_t object_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg instance(instance_name, instance_len);
     const string_arg object(object_name, object_len);
     int_result status_out(status);
@@ -134,6 +143,7 @@ void RPALLO(const char* instance_name, const char* object_name, rp_object** pare
 void RPQERY(const char* instance_name, const char* object_name, rp_object** parent,
             int64_t* capacity, rp_object** objects, int64_t* n_objects, int64_t* status,
             uint64_t instance_len, uint64_t object_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg instance(instance_name, instance_len);
     const string_arg object(object_name, object_len);
     int_result n_objects_out(n_objects);
@@ -149,6 +159,7 @@ void RPPUTD(const char* instance_name, const char* access_name, int64_t* n_ints,
             int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars, char* chars,
             int64_t* n_char_counts, int64_t* char_counts, int64_t* status, uint64_t instance_len,
             uint64_t access_len, uint64_t chars_len) noexcept {
+    const rp::process_lock::guard serialized;
     transfer(rp_putdata, direction::store, instance_name, access_name, n_ints, ints, n_int_counts,
              int_counts, n_reals, reals, n_real_counts, real_counts, n_chars, chars, n_char_counts,
              char_counts, status, instance_len, access_len, chars_len);
@@ -159,6 +170,7 @@ void RPGETD(const char* instance_name, const char* access_name, int64_t* n_ints,
             int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars, char* chars,
             int64_t* n_char_counts, int64_t* char_counts, int64_t* status, uint64_t instance_len,
             uint64_t access_len, uint64_t chars_len) noexcept {
+    const rp::process_lock::guard serialized;
     transfer(rp_getdata, direction::retrieve, instance_name, access_name, n_ints, ints,
              n_int_counts, int_counts, n_reals, reals, n_real_counts, real_counts, n_chars, chars,
              n_char_counts, char_counts, status, instance_len, access_len, chars_len);
@@ -169,6 +181,7 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
             int64_t* n_int_counts, int64_t* n_reals, int64_t* n_real_counts, int64_t* n_chars,
             int64_t* n_char_counts, int64_t* status, uint64_t instance_len,
             uint64_t access_len) noexcept {
+    const rp::process_lock::guard serialized;
     const string_arg instance(instance_name, instance_len);
     const string_arg access(access_name, access_len);
     int_result ints_out(n_ints);
@@ -185,6 +198,15 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
                    status_out.get());
 }
 
+// CALL RPLOCK() and CALL RPUNLK() hold the lock as rp_lock and rp_unlock do.
+void RPLOCK(void) noexcept {
+    rp_lock();
+}
+
+void RPUNLK(void) noexcept {
+    rp_unlock();
+}
+
 // gfortran calls CALL RPINIT(...) as rpinit_: every entry point under that name as well,
 // the same function, exported like the original.
 RP_API decltype(RPINIT) rpinit_ RP_ALIAS("RPINIT");
@@ -199,5 +221,7 @@ RP_API decltype(RPQERY) rpqery_ RP_ALIAS("RPQERY");
 RP_API decltype(RPPUTD) rpputd_ RP_ALIAS("RPPUTD");
 RP_API decltype(RPGETD) rpgetd_ RP_ALIAS("RPGETD");
 RP_API decltype(RPGETS) rpgets_ RP_ALIAS("RPGETS");
+RP_API decltype(RPLOCK) rplock_ RP_ALIAS("RPLOCK");
+RP_API decltype(RPUNLK) rpunlk_ RP_ALIAS("RPUNLK");
 
 } // extern "C"

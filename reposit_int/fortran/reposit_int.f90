@@ -9,7 +9,7 @@ module reposit_int
     implicit none
     private
     public :: RPINIT, RPREAD, RPDUMP, RPCLOS, RPNEW, RPFIND, RPDELE, RPALLO, RPQERY, &
-              RPPUTD, RPGETD, RPGETS, RP_STATUS_NO_MEMORY
+              RPPUTD, RPGETD, RPGETS, RPLOCK, RPUNLK, RP_STATUS_NO_MEMORY
 
     ! Status 9 of every entry point with a status: the heap could not supply what the call
     ! needed, and no message is written (RP_STATUS_NO_MEMORY of reposit_int.h).
@@ -118,5 +118,16 @@ module reposit_int
             integer(8), intent(out) :: n_ints, n_int_counts, n_reals, n_real_counts, n_chars, &
                                        n_char_counts, status
         end subroutine RPGETS
+
+        ! Takes the process lock that every entry point holds while it runs, so that a
+        ! sequence of calls from this thread is not interleaved with other threads' calls;
+        ! the calls made meanwhile take it again without waiting. Nests; each RPLOCK needs
+        ! its RPUNLK on the same thread.
+        subroutine RPLOCK()
+        end subroutine RPLOCK
+
+        ! Lets go of one RPLOCK of this thread; does nothing on a thread that holds none.
+        subroutine RPUNLK()
+        end subroutine RPUNLK
     end interface
 end module reposit_int

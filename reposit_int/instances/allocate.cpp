@@ -4,6 +4,7 @@
 
 #include "core/binding.h"
 #include "core/constructors.h"
+#include "core/lock.h"
 #include "core/memory.h"
 #include "core/names.h"
 #include "core/placement.h"
@@ -37,6 +38,7 @@ extern "C" {
 // last, so that variable ends up holding the parent. On failure `new_object` is untouched.
 void rp_allocate(const char* instance_name, const char* object_name, rp_object** parent,
                  rp_object** new_object, int* status) noexcept {
+    const rp::process_lock::guard serialized;
     *status = RP_STATUS_OK;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     const rp::checked_request request = rp::check_request(

@@ -127,10 +127,10 @@ TEST_F(Store, AccessObjectWithoutChildrenStopsTheWalk) {
         EXPECT_EQ(attribute("Sample", "X", k, "n")->value, missing);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define RP_TEST_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define RP_TEST_SANITIZED 1
 #endif
 #endif

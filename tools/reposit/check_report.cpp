@@ -2,9 +2,6 @@
 // The checker's report: the library's messages with the tool's notes and lint warnings.
 #include "check_report.h"
 
-#include <map>
-#include <tuple>
-
 namespace reposit_tool {
 
 namespace {
@@ -45,78 +42,98 @@ diagnostic from_finding(const finding& f, const definition_model& model) {
     return d;
 }
 
-using line_key = std::tuple<std::size_t, long, int>; // file, line, message code
-
 } // namespace
 
-std::vector<diagnostic> check_diagnostics(std::string_view messages, const definition_model& model,
-                                          std::optional<diagnostic> still_open) {
-    std::map<line_key, std::vector<const finding*>> notes;
-    std::vector<const finding*> lint;
-    for (const finding& f : model.findings()) {
-        if (f.warning)
-            lint.push_back(&f);
-        else
-            notes[{f.about.file, f.about.line, f.code}].push_back(&f);
+void check_report::take(std::string_view line, const definition_model& model) {
+    const bool was_open = parser_.in_message();
+    std::optional<diagnostic> ended = parser_.take(line);
+    const bool begins = parser_.in_message() && (!was_open || ended);
+    begun_ += begins ? 1 : 0;
+    // A line that begins a message belongs to it, not to the one it ends.
+    if (ended && begins) {
+        print_message(std::move(*ended), model);
+        text_.assign(line).push_back('\n');
+        return;
     }
-    std::vector<diagnostic> report;
-    std::size_t next_lint = 0;
-    // Lint warnings go before the first message of a later line, or of the same line.
-    const auto lint_up_to = [&](std::size_t file, long line) {
-        for (; next_lint < lint.size(); ++next_lint) {
-            const location at = lint[next_lint]->about;
-            if (at.file > file || (at.file == file && at.line > line))
-                break;
-            report.push_back(from_finding(*lint[next_lint], model));
-        }
-    };
-    for (diagnostic& d : parse_messages(messages)) {
-        const std::size_t file = model.file_named(d.path);
-        if (file != none && d.line > 0) {
-            lint_up_to(file, d.line);
-            place_at(d, model.files()[file], d.line, -1);
-            if (const auto found = notes.find({file, d.line, reading_code(d.tag)});
-                found != notes.end())
-                for (const finding* f : found->second)
-                    d.notes.push_back(from_finding(*f, model));
-        }
-        report.push_back(std::move(d));
-    }
-    lint_up_to(none, 0);
+    text_.append(line).push_back('\n');
+    if (ended)
+        print_message(std::move(*ended), model);
+}
+
+void check_report::end_of_text(const definition_model& model) {
+    if (std::optional<diagnostic> cut = parser_.finish())
+        print_message(std::move(*cut), model);
+    if (opts_.format == diagnostic_format::messages)
+        out_ << text_;
+    text_.clear();
+}
+
+void check_report::finish(const definition_model& model, std::optional<diagnostic> still_open) {
+    end_of_text(model);
+    print_lint_up_to(none, 0, model);
     if (still_open) {
         if (const std::size_t file = model.file_named(still_open->path); file != none)
             place_at(*still_open, model.files()[file], still_open->line, -1);
-        report.push_back(std::move(*still_open));
+        print(*still_open);
     }
-    return report;
 }
 
-void print_diagnostics(std::ostream& out, std::string_view messages,
-                       const std::vector<diagnostic>& report, diagnostic_format format) {
-    if (format == diagnostic_format::gnu) {
-        for (const diagnostic& d : report)
-            out << gnu_line(d);
-        return;
-    }
-    std::size_t messages_left = 0;
-    for (const diagnostic& d : report)
-        messages_left += d.tag.empty() ? 0 : 1;
-    std::size_t printed = 0;
-    const auto print_messages_to = [&](std::size_t end) {
-        out << messages.substr(printed, end - printed);
-        printed = end;
+// The notes of the message of code `code` at line `line` of file `file`. The model finds them
+// line by line, and the library reports in line order, so one cursor passes over them.
+std::vector<diagnostic> check_report::notes_of(std::size_t file, long line, int code,
+                                               const definition_model& model) {
+    const std::vector<finding>& findings = model.findings();
+    const auto before = [&](const location& at) {
+        return at.file < file || (at.file == file && at.line < line);
     };
-    if (messages_left == 0)
-        print_messages_to(messages.size());
-    for (const diagnostic& d : report) {
-        if (d.tag.empty()) {
-            out << tool_block(d);
-            continue;
-        }
-        print_messages_to(--messages_left == 0 ? messages.size() : d.end);
-        for (const diagnostic& n : d.notes)
-            out << tool_block(n);
+    for (; next_note_ < findings.size() && before(findings[next_note_].about); ++next_note_) {
     }
+    std::vector<diagnostic> notes;
+    for (std::size_t f = next_note_;
+         f < findings.size() && findings[f].about.file == file && findings[f].about.line == line;
+         ++f)
+        if (!findings[f].warning && findings[f].code == code)
+            notes.push_back(from_finding(findings[f], model));
+    return notes;
+}
+
+void check_report::print_message(diagnostic d, const definition_model& model) {
+    if (const std::size_t file = model.file_named(d.path); file != none && d.line > 0) {
+        // Lint warnings go before the first message of a later line, or of the same line.
+        print_lint_up_to(file, d.line, model);
+        place_at(d, model.files()[file], d.line, -1);
+        d.notes = notes_of(file, d.line, reading_code(d.tag), model);
+    }
+    if (opts_.format == diagnostic_format::messages) {
+        out_ << text_;
+        for (const diagnostic& n : d.notes)
+            out_ << tool_block(n);
+    } else {
+        out_ << gnu_line(d);
+    }
+    text_.clear();
+    if (d.level == severity::error || opts_.strict)
+        result_ = 1;
+}
+
+// Lint warnings up to line `line` of file `file`; every one left for file `none`.
+void check_report::print_lint_up_to(std::size_t file, long line, const definition_model& model) {
+    const std::vector<finding>& findings = model.findings();
+    for (; next_lint_ < findings.size(); ++next_lint_) {
+        const finding& f = findings[next_lint_];
+        if (!f.warning)
+            continue;
+        if (file != none && (f.about.file > file || (f.about.file == file && f.about.line > line)))
+            break;
+        print(from_finding(f, model));
+    }
+}
+
+// A diagnostic of the tool's own: a block between the messages, or its line.
+void check_report::print(const diagnostic& d) {
+    out_ << (opts_.format == diagnostic_format::gnu ? gnu_line(d) : tool_block(d));
+    if (d.level == severity::error || opts_.strict)
+        result_ = 1;
 }
 
 } // namespace reposit_tool

@@ -3,6 +3,7 @@
 #include "child_check.h"
 
 #include "environment.h"
+#include "input_once.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -75,7 +76,7 @@ std::optional<std::string> run_check_child(const std::string& program,
     WaitForSingleObject(child.hProcess, INFINITE);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
-    return read_text_file(output.path());
+    return read_input(output.path(), input_mode::text);
 }
 
 #else
@@ -117,7 +118,7 @@ std::optional<std::string> run_check_child(const std::string& program,
     // 0 to 2 are the checker's answers; anything else (a signal, no memory) is no answer.
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
         return std::nullopt;
-    return read_text_file(output.path());
+    return read_input(output.path(), input_mode::text);
 }
 
 #endif

@@ -6,15 +6,18 @@
 #include "definition_model.h"
 #include "diagnostics.h"
 #include "environment.h"
+#include "input_once.h"
 #include "listing.h"
 #include "outline.h"
 
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 namespace reposit_tool {
 
@@ -25,118 +28,179 @@ constexpr const char* standard_input_name = "<stdin>";
 
 enum exit_code : int { clean = 0, reported = 1, failed = 2 };
 
-int worse(int a, int b) {
-    return a > b ? a : b;
-}
-
 struct file_closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// What reading the files leaves for the report.
-struct reading {
-    definition_outline outline;
-    definition_model model;                        // of the files the library read, in order
-    bool not_opened = false;                       // some file could not be opened
-    std::optional<scratch_file> copied_input;      // standard input, once "-" was given
-    std::string copied_name = standard_input_name; // how diagnostics show the copy
-};
-
-// The file the library is asked to read for `file`, and how diagnostics show it.
-struct definition_source {
-    std::optional<std::string> directory;
-    std::string file, shown;
-};
-
-std::optional<definition_source> source_of(const std::string& file, const options& opts,
-                                           reading& r) {
-    if (file != "-")
-        return definition_source{opts.directory, file, definition_path(opts.directory, file)};
-    if (!r.copied_input) {
-        r.copied_input.emplace("stdin");
-        if (!copy_standard_input(r.copied_input->path())) {
-            std::cerr << "reposit: cannot copy standard input to the temporary directory\n";
-            return std::nullopt;
-        }
-    }
-    return definition_source{std::nullopt, r.copied_input->path(), r.copied_name};
+void complain(const std::string& text) {
+    std::cerr << "reposit: " << text << "\n";
 }
 
-// Whether the library already handled the path: it reads each path once, whatever the
-// letter case of A to Z.
-bool handled_before(const std::vector<std::string>& paths, const std::string& path) {
-    for (const std::string& p : paths)
-        if (same_name(p, path))
-            return true;
-    return false;
-}
-
-// Reads every file in order, and follows those the library read in the outline.
-void read_files(const options& opts, reading& r) {
-    std::vector<std::string> handled;
-    for (const std::string& file : opts.files) {
-        const std::optional<definition_source> source = source_of(file, opts, r);
-        if (!source) {
-            r.not_opened = true;
-            continue;
-        }
-        set_variable(directory_variable, source->directory ? source->directory->c_str() : nullptr);
+// The library, started with a scratch message file and closed on every way out of a command,
+// an exception included, before that file is removed.
+class library_session {
+  public:
+    explicit library_session(const scratch_file& messages) {
         int status = 0;
-        rp_read(directory_variable, source->file.c_str(), &status);
-        const std::string path = definition_path(source->directory, source->file);
-        const bool first_time = !handled_before(handled, path);
-        if (first_time)
-            handled.push_back(path);
-        if (status == 1)
-            r.not_opened = true;
-        if (status == 1 || !first_time)
-            continue;
-        if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(path.c_str(), "r")); in)
-            r.outline.follow(in.get(), source->shown);
-        r.model.follow(source->shown, read_text_file(path));
+        rp_initialize(messages.path().c_str(), &status);
+        started_ = status == 0;
     }
-}
+    ~library_session() { rp_close(); }
+    library_session(const library_session&) = delete;
+    library_session& operator=(const library_session&) = delete;
 
-bool start_library(const scratch_file& messages) {
-    int status = 0;
-    rp_initialize(messages.path().c_str(), &status);
-    if (status != 0)
-        std::cerr << "reposit: cannot create a message file in the temporary directory\n";
-    return status == 0;
-}
+    bool started() const { return started_; }
 
-// The message file's text, with the copied input shown by name rather than by its copy.
-std::string message_text(const scratch_file& messages, const reading& r) {
-    std::string text = read_text_file(messages.path());
-    if (r.copied_input) {
-        const std::string& copy = r.copied_input->path();
-        for (std::size_t at; (at = text.find(copy)) != std::string::npos;)
-            text.replace(at, copy.size(), r.copied_name);
+  private:
+    bool started_ = false;
+};
+
+// One definition file to read: its bytes, read once by the tool, and how diagnostics show it.
+struct definition_input {
+    std::string path;                 // the path the library would form; "-": standard input
+    std::string shown;                // as diagnostics name it
+    std::optional<std::string> bytes; // none: the tool could not read it
+};
+
+// A command's reading of definition files: the library in this process, the report printed
+// as each call leaves its messages, and the outline and model of what the library read.
+class definition_reading {
+  public:
+    definition_reading(const options& opts, std::ostream& out)
+        : library_(messages_), report_(out, opts) {}
+
+    // Whether the library started and its message file can be read back; false after saying
+    // why.
+    bool ready() {
+        if (!library_.started()) {
+            complain("cannot write the message file in the scratch folder " +
+                     scratch_folder_shown());
+            return false;
+        }
+        in_.open(messages_.path());
+        if (!in_) {
+            complain("cannot read back the message file in the scratch folder " +
+                     scratch_folder_shown());
+            return false;
+        }
+        return true;
     }
-    return text;
-}
 
-diagnostic still_open_warning(const definition_header& open) {
-    diagnostic d;
-    d.level = severity::warning;
-    d.path = open.path;
-    d.line = open.line;
-    d.text = open.kind + " \"" + open.name + "\" is still open at the end of input";
-    return d;
-}
+    // Reads every file in order, each path once as the library would: the path it forms,
+    // compared without regard to the case of A to Z; standard input once.
+    void read_files(const options& opts) {
+        std::unordered_set<std::string> handled;
+        for (const std::string& file : opts.files) {
+            const bool standard_input = file == "-";
+            std::string path = standard_input ? file : definition_path(opts.directory, file);
+            if (!handled.insert(folded_name(path)).second)
+                continue;
+            std::string shown = standard_input ? standard_input_name : path;
+            std::optional<std::string> bytes = read_input(path);
+            read({std::move(path), std::move(shown), std::move(bytes)});
+        }
+    }
 
-// Prints the diagnostics in the chosen format; the exit code they call for.
-int report(const std::string& messages, const reading& r, const options& opts, std::ostream& out) {
-    const definition_header* open = r.outline.still_open();
-    const std::vector<diagnostic> diagnostics = check_diagnostics(
-        messages, r.model, open ? std::optional(still_open_warning(*open)) : std::nullopt);
-    print_diagnostics(out, messages, diagnostics, opts.format);
-    int result = r.not_opened ? failed : clean;
-    for (const diagnostic& d : diagnostics)
-        if (d.level == severity::error || opts.strict)
-            result = worse(result, reported);
-    return result;
-}
+    // The library reads a scratch copy of the bytes, the outline and the model follow them.
+    // A file the tool could not read is left to the library, which reports it as it reports
+    // any file.
+    void read(definition_input input) {
+        if (!input.bytes && input.path == "-") {
+            complain("cannot read standard input");
+            failed_ = true;
+            return;
+        }
+        const scratch_file copy("input");
+        if (input.bytes && !write_bytes(copy.path(), *input.bytes)) {
+            complain("cannot copy '" + input.shown + "' to the scratch folder " +
+                     scratch_folder_shown());
+            failed_ = true;
+            return;
+        }
+        const std::string& read = input.bytes ? copy.path() : input.path;
+        set_variable(directory_variable, nullptr);
+        int status = 0;
+        rp_read(directory_variable, read.c_str(), &status);
+        if (input.bytes && status != 1) {
+            if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(read.c_str(), "r")); in)
+                outline_.follow(in.get(), input.shown);
+            model_.follow(input.shown, std::move(*input.bytes));
+        }
+        print_new(status == 1 || status == 2, read, input.shown);
+        if (status == RP_STATUS_NO_MEMORY)
+            complain("out of memory: '" + input.shown +
+                     "' was read only up to the line that did not fit");
+        failed_ = failed_ || status == 1 || status == RP_STATUS_NO_MEMORY;
+    }
+
+    // Prints what the last call wrote to the message file, showing the file `read` by the
+    // name `shown`. Says so when the messages did not all reach the file: the last one is cut
+    // short, or none came though the call's status says it wrote some.
+    void print_new(bool expected, const std::string& read = {}, const std::string& shown = {}) {
+        const long long begun_before = report_.messages_begun();
+        for (std::string piece;;) {
+            std::getline(in_, piece);
+            const bool line_ended = !in_.eof();
+            pending_ += piece;
+            if (!line_ended || in_.bad())
+                break;
+            take(read, shown);
+        }
+        in_.clear();
+        const bool complete = pending_.empty() && !report_.in_message();
+        if (!complete) {
+            take(read, shown);
+            report_.end_of_text(model_);
+        }
+        if (complete && (!expected || report_.messages_begun() > begun_before))
+            return;
+        complain("cannot write the message file in the scratch folder " + scratch_folder_shown() +
+                 ": messages are lost");
+        failed_ = true;
+    }
+
+    definition_outline take_outline() { return std::move(outline_); }
+
+    // The exit code of the reading and its report, once the report is finished.
+    int finish() {
+        const definition_header* open = outline_.still_open();
+        report_.finish(model_, open ? std::optional(still_open_warning(*open)) : std::nullopt);
+        return failed_ ? failed : report_.result();
+    }
+
+  private:
+    static diagnostic still_open_warning(const definition_header& open) {
+        diagnostic d;
+        d.level = severity::warning;
+        d.path = open.path;
+        d.line = open.line;
+        d.text = open.kind + " \"" + open.name + "\" is still open at the end of input";
+        return d;
+    }
+
+    // Hands the pending line to the report, with the copy named as its input.
+    void take(const std::string& read, const std::string& shown) {
+        if (!read.empty() && read != shown)
+            for (std::size_t at = 0; (at = pending_.find(read, at)) != std::string::npos;
+                 at += shown.size())
+                pending_.replace(at, read.size(), shown);
+        report_.take(pending_, model_);
+        pending_.clear();
+    }
+
+    const scratch_file messages_{"messages"};
+    const library_session library_;
+    std::ifstream in_;    // the message file, read as the library writes it
+    std::string pending_; // a line read without its line end yet
+    check_report report_;
+    definition_outline outline_;
+    definition_model model_; // of the files the library read, in order
+    bool failed_ = false;    // a file not read in full, or messages lost
+};
+
+struct dump_selection {
+    bool templates, accesses, instances;
+};
 
 // What the dump of the files left: the exit code, and whether the dump was written.
 struct dumped {
@@ -144,83 +208,89 @@ struct dumped {
     bool written;
 };
 
-struct dump_selection {
-    bool templates, accesses, instances;
-};
-
-// Reads the files, dumps the selected kinds to `dump_path` and prints the diagnostics on
-// standard error.
-dumped read_and_dump(const options& opts, const std::string& dump_path, dump_selection kinds,
-                     reading& r) {
-    const scratch_file messages("messages");
-    if (!start_library(messages))
+// Reads the files with `read_them`, dumps the selected kinds to `dump_path` and prints the
+// diagnostics on standard error; `is_scratch` says the dump goes to a scratch file of the
+// tool. `outline` is left with the outline of what was read.
+template <class Read>
+dumped read_and_dump(const options& opts, const std::string& dump_path, bool is_scratch,
+                     dump_selection kinds, Read read_them, definition_outline* outline = nullptr) {
+    definition_reading reading(opts, std::cerr);
+    if (!reading.ready())
         return {failed, false};
-    read_files(opts, r);
+    read_them(reading);
     int status = 0;
     rp_dump(dump_path.c_str(), kinds.templates, kinds.accesses, kinds.instances, &status);
-    rp_close();
-    const int result = report(message_text(messages, r), r, opts, std::cerr);
+    reading.print_new(status != 0);
+    if (status != 0 && is_scratch)
+        complain("cannot write the dump in the scratch folder " + scratch_folder_shown());
+    const int result = reading.finish();
+    if (outline)
+        *outline = reading.take_outline();
     return {status == 0 ? result : failed, status == 0};
 }
 
-// Prints `text` on standard output; false, after saying so, when it did not all get there (a
-// full disk behind a redirection, a closed pipe).
-bool print_all(const std::string& text) {
-    std::cout << text << std::flush;
-    if (std::cout)
-        return true;
-    std::cerr << "reposit: cannot write standard output\n";
-    return false;
+// The dump the library wrote to a scratch file, or nothing after saying why.
+std::optional<std::string> read_back(const scratch_file& dump) {
+    std::optional<std::string> text = read_input(dump.path(), input_mode::text);
+    if (!text)
+        complain("cannot read back the dump in the scratch folder " + scratch_folder_shown());
+    return text;
 }
 
 } // namespace
 
 std::optional<std::string> dump_of_definitions(std::string_view bytes, const std::string& shown,
                                                int& result) {
-    reading r;
-    r.copied_name = shown;
-    r.copied_input.emplace("input");
-    if (!write_bytes(r.copied_input->path(), bytes)) {
-        std::cerr << "reposit: cannot copy '" << shown << "' to the temporary directory\n";
-        result = failed;
-        return std::nullopt;
-    }
-    options opts;
-    opts.files = {"-"};
+    const options opts;
     const scratch_file dump("dump");
-    const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
+    const dumped d = read_and_dump(opts, dump.path(), true, {true, true, true},
+                                   [&](definition_reading& reading) {
+                                       reading.read({shown, shown, std::string(bytes)});
+                                   });
     result = d.result;
     if (!d.written)
         return std::nullopt;
-    return read_text_file(dump.path());
+    std::optional<std::string> text = read_back(dump);
+    if (!text)
+        result = failed;
+    return text;
 }
 
 int run_check(const options& opts) {
-    const scratch_file messages("messages");
-    if (!start_library(messages))
+    definition_reading reading(opts, std::cout);
+    if (!reading.ready())
         return failed;
-    reading r;
-    read_files(opts, r);
-    rp_close();
-    return report(message_text(messages, r), r, opts, std::cout);
+    reading.read_files(opts);
+    return reading.finish();
 }
 
 int run_list(const options& opts) {
     const scratch_file dump("dump");
-    reading r;
-    const dumped d = read_and_dump(opts, dump.path(), {true, true, true}, r);
-    if (d.written && !print_all(definition_list(read_text_file(dump.path()), r.outline)))
+    definition_outline outline;
+    const dumped d = read_and_dump(
+        opts, dump.path(), true, {true, true, true},
+        [&](definition_reading& reading) { reading.read_files(opts); }, &outline);
+    if (!d.written)
+        return d.result;
+    const std::optional<std::string> text = read_back(dump);
+    if (!text)
         return failed;
+    std::cout << definition_list(*text, outline);
     return d.result;
 }
 
 int run_dump(const options& opts) {
     const scratch_file dump_copy("dump");
-    reading r;
-    const dumped d = read_and_dump(opts, opts.output ? *opts.output : dump_copy.path(),
-                                   {opts.templates, opts.accesses, opts.instances}, r);
-    if (!opts.output && d.written && !print_all(read_text_file(dump_copy.path())))
+    const bool to_scratch = !opts.output;
+    const dumped d = read_and_dump(opts, to_scratch ? dump_copy.path() : *opts.output, to_scratch,
+                                   {opts.templates, opts.accesses, opts.instances},
+                                   [&](definition_reading& reading) { reading.read_files(opts); });
+    if (!to_scratch || !d.written)
+        return d.result;
+    const std::optional<std::string> text = read_back(dump_copy);
+    if (!text)
         return failed;
+    std::cout << *text;
     return d.result;
 }
 

@@ -2,7 +2,6 @@
 // Diagnostics of the message file taken apart, and printed one line each in the gnu format.
 #include "diagnostics.h"
 
-#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -74,53 +73,34 @@ std::string_view quoted(std::string_view detail) {
     return detail.substr(open + 1, close - open - 1);
 }
 
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
 } // namespace
 
-std::vector<diagnostic> parse_messages(std::string_view messages) {
-    std::vector<diagnostic> found;
-    const std::vector<std::string_view> lines = lines_of(messages);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view tag = tag_of(lines[i]);
-        if (tag.empty())
-            continue;
-        diagnostic d;
-        d.level = lines[i].starts_with("  %%") ? severity::warning : severity::error;
-        d.tag = tag;
-        for (; i + 1 < lines.size() && !lines[i + 1].empty() && tag_of(lines[i + 1]).empty(); ++i) {
-            const std::string_view detail = trimmed(lines[i + 1]);
-            if (const std::optional<cited_line> at = cited(detail); at && d.line == 0) {
-                d.line = at->number;
-                d.path = at->path;
-                continue;
-            }
-            if (d.line == 0 && d.text.empty())
-                d.path = quoted(detail);
-            if (!detail.empty())
-                d.text.append(d.text.empty() ? "" : " ").append(detail);
-        }
-        // The message ends with its empty line, when it has one.
-        const std::size_t last = i + 1 < lines.size() && lines[i + 1].empty() ? i + 1 : i;
-        d.end = std::min(messages.size(),
-                         static_cast<std::size_t>(lines[last].data() - messages.data()) +
-                             lines[last].size() + 1);
-        found.push_back(std::move(d));
+std::optional<diagnostic> message_parser::take(std::string_view line) {
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    if (const std::string_view tag = tag_of(line); !tag.empty()) {
+        std::optional<diagnostic> ended = finish();
+        open_.emplace();
+        open_->level = line.starts_with("  %%") ? severity::warning : severity::error;
+        open_->tag = tag;
+        return ended;
     }
-    return found;
+    if (!open_)
+        return std::nullopt;
+    if (line.empty())
+        return finish();
+    diagnostic& d = *open_;
+    const std::string_view detail = trimmed(line);
+    if (const std::optional<cited_line> at = cited(detail); at && d.line == 0) {
+        d.line = at->number;
+        d.path = at->path;
+        return std::nullopt;
+    }
+    if (d.line == 0 && d.text.empty())
+        d.path = quoted(detail);
+    if (!detail.empty())
+        d.text.append(d.text.empty() ? "" : " ").append(detail);
+    return std::nullopt;
 }
 
 namespace {

@@ -5,8 +5,8 @@
 #include "commands.h"
 #include "dump_diff.h"
 #include "dump_reader.h"
-#include "environment.h"
 #include "html_view.h"
+#include "input_once.h"
 #include "json_reader.h"
 #include "json_writer.h"
 
@@ -124,9 +124,12 @@ int run_dump_file_command(const options& opts) {
     if (!model)
         return failed;
     const std::string source = shown_name(opts.files[0]);
-    const int written = write_output(opts, opts.what == command::json
-                                               ? write_json(*model, source, opts.object_memory)
-                                               : write_view(*model, source));
+    const int written =
+        write_output(opts, opts.what == command::json
+                               ? write_json(*model, source,
+                                            opts.object_memory ? object_figures::own_and_subtree
+                                                               : object_figures::none)
+                               : write_view(*model, source));
     return std::max(l.result, written);
 }
 

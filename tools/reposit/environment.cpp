@@ -7,14 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <random>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace reposit_tool {
 
@@ -41,56 +34,41 @@ std::string definition_path(const std::optional<std::string>& directory, const s
     return path.empty() ? file : path + separator + file;
 }
 
+namespace {
+
+#ifdef _WIN32
+constexpr const char* scratch_variable = "TMP";
+#else
+constexpr const char* scratch_variable = "TMPDIR";
+#endif
+
+std::filesystem::path scratch_folder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (!error)
+        return folder;
+    const char* const named = std::getenv(scratch_variable);
+    return named && *named ? std::filesystem::path(named) : std::filesystem::path(".");
+}
+
+} // namespace
+
+std::string scratch_folder_shown() {
+    return "'" + scratch_folder().string() + "' (" + scratch_variable + ")";
+}
+
 scratch_file::scratch_file(const char* purpose) {
     std::random_device entropy;
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
-    std::error_code error;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(error);
-    if (error)
-        dir = ".";
-    path_ = (dir / ("reposit-" + std::string(purpose) + "-" + std::to_string(random()) + ".txt"))
+    path_ = (scratch_folder() /
+             ("reposit-" + std::string(purpose) + "-" + std::to_string(random()) + ".txt"))
                 .string();
 }
 
+// Allocates nothing, since it also runs while an allocation failure unwinds.
 scratch_file::~scratch_file() {
-    std::error_code error;
-    std::filesystem::remove(path_, error);
-}
-
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool copy_standard_input(const std::string& path) {
-    std::ofstream out(path);
-    // Inserting an empty stream fails the output stream, so empty input is not copied.
-    if (out && std::cin.peek() != std::char_traits<char>::eof())
-        out << std::cin.rdbuf();
-    return static_cast<bool>(out.flush());
-}
-
-std::optional<std::string> read_input(const std::string& path) {
-    if (path != "-") {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return std::nullopt;
-        return bytes;
-    }
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
-        bytes.append(buffer, n);
-    if (std::ferror(stdin))
-        return std::nullopt;
-    return bytes;
+    std::remove(path_.c_str());
 }
 
 bool write_bytes(const std::string& path, std::string_view bytes) {

@@ -16,8 +16,13 @@ void set_variable(const char* name, const char* value);
 // without a directory.
 std::string definition_path(const std::optional<std::string>& directory, const std::string& file);
 
-// A file name in the system's temporary directory that no other process uses; the file is
-// removed when the object goes away.
+// The folder scratch files go to, as the tool's messages name it: "'/tmp' (TMPDIR)", with the
+// variable that chooses it. It is the system's temporary directory, or the variable's value
+// when that is no directory, so that the files fail there and the message says where.
+std::string scratch_folder_shown();
+
+// A file name in the scratch folder that no other process uses; the file is removed when
+// the object goes away.
 class scratch_file {
   public:
     explicit scratch_file(const char* purpose);
@@ -29,17 +34,6 @@ class scratch_file {
   private:
     std::string path_;
 };
-
-// The file's text (read in text mode), or empty when it does not exist.
-std::string read_text_file(const std::string& path);
-
-// Copies standard input into the file; false when it cannot be written.
-bool copy_standard_input(const std::string& path);
-
-// Every byte of the file, or of standard input for "-", read once and as it stands (no line
-// end translated), so that a pipe or a FIFO gives its text one time; empty when it cannot
-// be opened or read.
-std::optional<std::string> read_input(const std::string& path);
 
 // Writes `bytes` to the file as they stand; false when they did not all get there.
 bool write_bytes(const std::string& path, std::string_view bytes);

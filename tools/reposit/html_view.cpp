@@ -8,7 +8,8 @@ namespace reposit_tool {
 
 std::string write_view(const dump_model& model, std::string_view source) {
     constexpr std::string_view slot = "@DUMP_JSON@";
-    const std::string json = write_json(model, source, true);
+    // The page adds up the subtrees itself: the figures it embeds are what it must parse.
+    const std::string json = write_json(model, source, object_figures::own);
     const std::size_t at = view_page.find(slot);
     std::string page;
     page.reserve(view_page.size() + json.size());

@@ -60,9 +60,10 @@ void append_json_value(std::string& out, const dump_model& model, const dump_att
 
 class json_text {
   public:
-    json_text(const dump_model& model, std::string_view source, bool with_memory)
-        : model_(model), source_(source), encoding_(encoding_for(model, source)) {
-        if (with_memory)
+    json_text(const dump_model& model, std::string_view source, object_figures figures)
+        : model_(model), source_(source), encoding_(encoding_for(model, source)),
+          subtrees_(figures == object_figures::own_and_subtree) {
+        if (figures != object_figures::none)
             memory_.emplace(model);
         out_.reserve(model.objects.size() * 96 + model.attributes.size() * 48);
     }
@@ -121,8 +122,9 @@ class json_text {
             if (memory_) {
                 const auto index = first + static_cast<std::uint32_t>(i);
                 out_.append(",\"memory\":").append(std::to_string(memory_->own(index)));
-                out_.append(",\"subtree_memory\":")
-                    .append(std::to_string(memory_->subtree(object, index)));
+                if (subtrees_)
+                    out_.append(",\"subtree_memory\":")
+                        .append(std::to_string(memory_->subtree(object, index)));
             }
             out_.append(",\"attributes\":[");
             bool first = true;
@@ -155,6 +157,7 @@ class json_text {
     std::string_view source_;
     text_encoding encoding_;
     std::optional<object_memory> memory_;
+    bool subtrees_;
     std::string out_;
 };
 
@@ -175,8 +178,8 @@ text_encoding encoding_for(const dump_model& model, std::string_view source) {
     return utf8 ? text_encoding::utf8 : text_encoding::latin1;
 }
 
-std::string write_json(const dump_model& model, std::string_view source, bool with_memory) {
-    return json_text(model, source, with_memory).take();
+std::string write_json(const dump_model& model, std::string_view source, object_figures figures) {
+    return json_text(model, source, figures).take();
 }
 
 void append_json_type(std::string& out, const dump_model& model, const dump_attribute& attribute,

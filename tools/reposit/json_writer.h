@@ -16,9 +16,13 @@ inline constexpr int json_format_version = 1;
 // UTF-8 when every name, String value and the source name are UTF-8, else Latin-1.
 text_encoding encoding_for(const dump_model& model, std::string_view source = {});
 
-// The whole dump as one JSON object; `source` names the file it came from. With
-// `with_memory`, each object also has "memory" and "subtree_memory" (dump_memory.h).
-std::string write_json(const dump_model& model, std::string_view source, bool with_memory = false);
+// Which memory figures each object carries (dump_memory.h): none, "memory", or "memory" and
+// "subtree_memory".
+enum class object_figures { none, own, own_and_subtree };
+
+// The whole dump as one JSON object; `source` names the file it came from.
+std::string write_json(const dump_model& model, std::string_view source,
+                       object_figures figures = object_figures::none);
 
 // An attribute's member "type" and, with values (instances), "value" and, where the value is
 // null, "state".

@@ -7,6 +7,7 @@
 #include "definition_model.h"
 #include "document_queries.h"
 #include "environment.h"
+#include "input_once.h"
 #include "lsp_transport.h"
 
 #include "reposit_int/reposit_int.h"
@@ -266,7 +267,7 @@ std::string language_server::text_of(const std::string& path) const {
     for (const auto& [uri, d] : documents_)
         if (d.path == path)
             return d.text;
-    return read_text_file(path);
+    return read_input(path, input_mode::text).value_or("");
 }
 
 void language_server::opened(const json& params) {

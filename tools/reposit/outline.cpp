@@ -65,44 +65,46 @@ first_tokens tokens_of(std::string_view piece) {
     return tokens;
 }
 
-// The kind word of a header or end line's class token, or empty.
-std::string_view kind_of(std::string_view class_token,
-                         const std::array<std::string_view, 3>& words) {
+constexpr std::size_t no_kind = header_words.size();
+
+// Which of the words a header or end line's class token is, or no_kind.
+std::size_t kind_of(std::string_view class_token, const std::array<std::string_view, 3>& words) {
     for (std::size_t i = 0; i < words.size(); ++i)
         if (same_name(words[i], class_token))
-            return header_words[i];
-    return {};
+            return i;
+    return no_kind;
 }
 
 } // namespace
+
+std::string folded_name(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
 
 void definition_outline::follow(std::FILE* file, const std::string& shown_path) {
     long line = 0;
     for (std::string piece; next_piece(file, piece);) {
         ++line;
         const first_tokens tokens = tokens_of(piece);
-        if (const std::string_view kind = kind_of(tokens.class_token, header_words); !kind.empty())
+        if (const std::size_t kind = kind_of(tokens.class_token, header_words); kind != no_kind)
             on_header(kind, tokens.name, shown_path, line);
-        else if (!kind_of(tokens.class_token, end_words).empty())
+        else if (kind_of(tokens.class_token, end_words) != no_kind)
             open_ = static_cast<std::size_t>(-1);
     }
 }
 
 // A header without a name, or with a name its kind already has, is skipped and leaves
 // an open definition open; any other closes the open one and opens its own.
-void definition_outline::on_header(std::string_view kind, std::string_view name,
-                                   const std::string& path, long line) {
-    if (name.empty() || defined(kind, name))
+void definition_outline::on_header(std::size_t kind, std::string_view name, const std::string& path,
+                                   long line) {
+    if (name.empty() || !taken_[kind].insert(folded_name(name)).second)
         return;
     open_ = definitions_.size();
-    definitions_.push_back({std::string(kind), std::string(name), path, line});
-}
-
-bool definition_outline::defined(std::string_view kind, std::string_view name) const {
-    for (const definition_header& d : definitions_)
-        if (d.kind == kind && same_name(d.name, name))
-            return true;
-    return false;
+    definitions_.push_back({std::string(header_words[kind]), std::string(name), path, line});
 }
 
 } // namespace reposit_tool

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace reposit_tool {
@@ -34,11 +36,12 @@ class definition_outline {
     }
 
   private:
-    void on_header(std::string_view kind, std::string_view name, const std::string& path,
-                   long line);
-    bool defined(std::string_view kind, std::string_view name) const;
+    void on_header(std::size_t kind, std::string_view name, const std::string& path, long line);
 
     std::vector<definition_header> definitions_;
+    // The names each kind has taken, with A to Z folded to lower case: one lookup per header
+    // line, however many came before.
+    std::array<std::unordered_set<std::string>, 3> taken_;
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
@@ -50,5 +53,8 @@ constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [&](char x, char y) { return fold(x) == fold(y); });
 }
+
+// The key under which names that same_name takes as equal are equal: A to Z in lower case.
+std::string folded_name(std::string_view name);
 
 } // namespace reposit_tool

@@ -1,0 +1,151 @@
+# SPDX-License-Identifier: Apache-2.0
+"""Reading, the definitions, instances and their objects, and the errors of each."""
+
+from __future__ import annotations
+
+import warnings
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import reposit
+
+HERE = Path(__file__).resolve().parent
+
+
+def test_definitions_with_their_roots_and_templates(repo: reposit.Repository) -> None:
+    listed = {kind: [(d.name, d.template, d.root.name) for d in definitions]
+              for kind, definitions in (("templates", repo.templates),
+                                        ("accesses", repo.accesses),
+                                        ("instances", repo.instances))}
+    assert listed == {
+        "templates": [("Plant", None, "Plant"), ("Tank", None, "Tank")],
+        "accesses": [("All", "Plant", "Plant"), ("Curves", "Plant", "Plant"),
+                     ("Levels", "Tank", "Tank")],
+        "instances": [("North", "Plant", "Plant")],
+    }
+    template = repo.templates[0].root
+    assert [c.name for c in template.children] == ["Pump"]
+    assert template.children[0].attribute_types() == {
+        "mode": "Enum", "stages": "Intarray", "curve": "Realarray"}
+    assert template.attributes == {"title": None, "units": None, "scale": None}
+
+
+def test_read_from_a_directory_variable(messages: Path, monkeypatch: pytest.MonkeyPatch) -> None:
+    monkeypatch.setenv("PY_TEST_MODELS", str(HERE))
+    with reposit.Repository(messages) as repo:
+        repo.read("model.def", directory_variable="PY_TEST_MODELS")
+        assert repo.find("north").name == "North"
+
+
+def test_a_file_with_reported_lines_warns_and_keeps_the_rest(repo: reposit.Repository) -> None:
+    with pytest.warns(reposit.RepositWarning, match=r"rp_read\.") as caught:
+        repo.read(HERE / "warned.def")
+    assert "warned.def" in str(caught[0].message)
+    assert [t.name for t in repo.templates][:2] == ["Plant", "Tank"]
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        repo.read(HERE / "warned.def")  # read once: nothing more to say
+
+
+def test_a_missing_file(repo: reposit.Repository, tmp_path: Path) -> None:
+    with pytest.raises(reposit.Error) as failure:
+        repo.read(tmp_path / "absent.def")
+    assert failure.value.status == 1
+    assert "absent.def" in failure.value.messages
+
+
+def test_new_find_delete(repo: reposit.Repository) -> None:
+    south = repo.new("South", "Plant")
+    assert (south.name, south.template, south.root.name) == ("South", "Plant", "Plant")
+    assert repo.find("SOUTH") == south
+    assert [i.name for i in repo.instances] == ["North", "South"]
+    repo.delete(south)
+    with pytest.raises(reposit.NotFound, match="South"):
+        repo.find("South")
+
+
+# Each failure: its exception, status, and the object or file named in its message.
+@pytest.mark.parametrize("call, kind, status, named", [
+    (lambda r: r.new("North", "Plant"), reposit.Error, 2, '"North"'),
+    (lambda r: r.new("West", "Pipe"), reposit.NotFound, 1, '"Pipe"'),
+    (lambda r: r.delete("West"), reposit.NotFound, 1, '"West"'),
+    (lambda r: r.find("North").root.allocate("Valve"), reposit.NotFound, 3, '"Valve"'),
+    (lambda r: r.find("North").root.allocate("Plant"), reposit.Error, 4, '"Plant"'),
+    (lambda r: r.query("West", "Pump"), reposit.NotFound, None, "West"),
+    (lambda r: r.query("North", "Tank"), reposit.NotFound, 3, '"Tank"'),
+    (lambda r: r.dump(Path("/nonexistent/dir/x.dump")), reposit.Error, 1, "x.dump"),
+], ids=["exists", "no-template", "no-instance", "no-kind", "root-kind", "query-instance",
+        "query-kind", "dump"])
+def test_failures(repo: reposit.Repository, call, kind, status, named) -> None:
+    with pytest.raises(kind) as failure:
+        call(repo)
+    assert type(failure.value) is kind
+    assert failure.value.status == status
+    assert named in str(failure.value)
+
+
+def test_allocate_children_and_query(repo: reposit.Repository) -> None:
+    root = repo.new("South", "Plant").root
+    pumps = [root.allocate("pump") for _ in range(3)]
+    assert root.children == pumps
+    assert [p.name for p in pumps] == ["Pump"] * 3
+    assert repo.query("South", "Pump") == pumps
+    assert repo.query("South", "Pump", parent=root) == pumps
+    assert repo.query("North", "Pump") == repo.find("North").root.children
+    with pytest.raises(reposit.Error) as failure:  # a parent of another instance
+        repo.query("North", "Pump", parent=root)
+    assert failure.value.status == 2
+
+
+def test_many_children_and_a_large_query(repo: reposit.Repository) -> None:
+    root = repo.new("South", "Plant").root
+    for _ in range(300):
+        root.allocate("Pump")
+    assert len(root.children) == 300
+    assert len(repo.query("South", "Pump")) == 300
+
+
+def test_attributes_of_every_type(repo: reposit.Repository) -> None:
+    root = repo.new("South", "Plant").root
+    pump = root.allocate("Pump")
+    assert root.attributes == {"title": None, "units": None, "scale": None}
+    repo.put("South", "All", ints=[12, 3, 7, 8], int_counts=[2], reals=[0.25, 1.5, -2.0],
+             real_counts=[2], chars="Ünit", char_counts=[5])
+    assert root.attributes == {"title": "Ünit", "units": 12, "scale": 0.25}
+    values = pump.attributes
+    assert values["mode"] == 3 and isinstance(values["mode"], int)
+    np.testing.assert_array_equal(values["stages"], np.array([7, 8], dtype=np.int32))
+    assert values["stages"].dtype == np.int32 and values["curve"].dtype == np.float64
+    np.testing.assert_array_equal(values["curve"], [1.5, -2.0])
+    values["curve"][0] = 99.0  # a copy: the repository keeps its own
+    assert pump.attributes["curve"][0] == 1.5
+    repo.put("South", "All", ints=[0, 0, 0], int_counts=[0], real_counts=[0], chars="",
+             char_counts=[0])
+    assert pump.attributes["stages"] is None and root.attributes["title"] is None
+
+
+def test_objects_of_a_deleted_instance_raise(repo: reposit.Repository) -> None:
+    south = repo.new("South", "Plant")
+    pump = south.root.allocate("Pump")
+    repo.delete("South")
+    for call in (lambda: pump.name, lambda: pump.children, lambda: pump.attributes,
+                 lambda: pump.allocate("Pump"), lambda: south.root):
+        with pytest.raises(reposit.NotFound):
+            call()
+    assert repr(pump) == "<Object ? of instance 'South'>"
+
+
+def test_notebook_views(repo: reposit.Repository) -> None:
+    north = repo.find("North")
+    pump = north.root.children[0]
+    repo.put("North", "All", ints=[4, 2], chars=["<north>"])
+    assert repr(north) == "<Instance 'North'>"
+    assert repr(pump) == "<Object Pump of instance 'North'>"
+    page = north._repr_html_()
+    assert page.count("<details") == 2
+    assert "Pump[1]" in page and "&quot;&lt;north&gt;&quot;" in page
+    assert "<td>Enum</td><td>mode</td><td>2</td>" in page
+    assert "<td>Real</td><td>scale</td><td>Missing</td>" not in page  # not in North
+    assert "<td>String</td><td>title</td>" in repo.templates[0]._repr_html_()

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: Apache-2.0
+// The process lock: one lock that every exported entry point holds while it runs, so that
+// calls from several threads of the host take turns on the one repository.
+//
+// Every exported function, of either family and of any subsystem, starts with
+//
+//     const rp::process_lock::guard serialized;
+//
+// as its first statement, and nothing else is needed: the lock is taken again without
+// deadlock by the thread that holds it, so a Fortran entry point that calls an rp_ entry point,
+// an entry point that calls another, or a caller holding rp_lock all nest. Internal functions
+// take no lock; they run inside an entry point that holds it. A function that reads nothing but
+// constant tables (rp_status_name, rp_status_text) needs none, and so never waits for it.
+//
+// The lock is plain data with constant initialisation: nothing runs at load or at exit, and it
+// works before rp_initialize and after rp_close. A process forked while another thread holds
+// it waits for it, so the child starts with a repository that no call is halfway through and a
+// lock that nobody holds (or that its one thread holds, when the caller held rp_lock across
+// the fork).
+#pragma once
+
+namespace rp::process_lock {
+
+// Waits until no other thread holds the lock, then holds it once more.
+void acquire() noexcept;
+
+// Lets go of one hold of the calling thread; the last one frees the lock. A thread that does
+// not hold it changes nothing.
+void release() noexcept;
+
+// Whether the calling thread holds the lock.
+bool held() noexcept;
+
+// Holds the lock for the lifetime of the guard.
+class guard {
+  public:
+    guard() noexcept { acquire(); }
+    ~guard() { release(); }
+    guard(const guard&) = delete;
+    guard& operator=(const guard&) = delete;
+};
+
+} // namespace rp::process_lock

@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: Apache-2.0
+"""A user's program run with the package as pip installed it: python installed_program.py MODEL"""
+
+import sys
+import threading
+from pathlib import Path
+
+import numpy as np
+
+import reposit
+
+model = Path(sys.argv[1])
+assert reposit.library_path().parent == Path(reposit.__file__).parent, reposit.library_path()
+
+with reposit.Repository("first.messages") as repo:
+    repo.read(model)
+    south = repo.new("South", "Plant")
+    pump = south.root.allocate("Pump")
+    reals = np.array([np.pi, 1 / 3, -2.5e-300])
+    repo.put("South", "All", ints=[4, 2, 7], int_counts=[1], reals=reals, real_counts=[2],
+             chars=["south"])
+    assert repo.get("South", "All").reals.tobytes() == reals.tobytes()
+    assert south.root.attributes == {"title": "south", "units": 4, "scale": np.pi}
+    assert pump.attributes["stages"].tolist() == [7]
+    try:
+        repo.new("South", "Plant")
+        raise AssertionError("a second South was made")
+    except reposit.Error as error:
+        assert error.status == 2 and '"South"' in error.messages
+
+    failures = []
+
+    def rounds(name: str) -> None:
+        try:
+            for round_ in range(200):
+                repo.new(name, "Plant").root.allocate("Pump")
+                repo.put(name, "All", ints=[round_], reals=[float(round_)])
+                assert repo.get(name, "All").ints[0] == round_
+                repo.delete(name)
+        except Exception as failure:  # reported by the main thread
+            failures.append(failure)
+
+    threads = [threading.Thread(target=rounds, args=(f"T{n}",)) for n in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert not failures, failures
+    repo.delete("South")
+    try:
+        repo.find("South")
+        raise AssertionError("South was found after its delete")
+    except reposit.NotFound:
+        pass
+    repo.dump("first.dump")
+    assert "Instance North" in Path("first.dump").read_text()
+
+with reposit.Repository("second.messages") as repo:
+    repo.read(model)
+    assert [i.name for i in repo.instances] == ["North"]
+print("the installed package works:", reposit.__version__)
