@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -445,7 +446,7 @@ class dump_builder {
                 frames_.push_back({place::definitions});
                 return true;
             }
-            return skip();
+            return skip_unless({"format", "version", "line_end", "text_encoding", "total"});
         case place::definitions:
             if (!object)
                 return fail("expected '{'");
@@ -465,7 +466,7 @@ class dump_builder {
                 with_values_ = definition_.kind == definition_kind::instance;
                 return open_object(0);
             }
-            return skip();
+            return skip_unless({"kind", "name", "memory"});
         case place::object:
             if (key_ == "attributes" || key_ == "children") {
                 if (object)
@@ -476,7 +477,7 @@ class dump_builder {
                 frames_.push_back({key_ == "attributes" ? place::attributes : place::children});
                 return true;
             }
-            return skip();
+            return skip_unless({"name"});
         case place::children:
             if (!object)
                 return fail("expected '{'");
@@ -502,15 +503,19 @@ class dump_builder {
                 frames_.push_back({place::elements});
                 return true;
             }
-            return skip();
+            return skip_unless({"name", "type", "state"});
         case place::elements:
             return fail("expected an element");
         }
         return false;
     }
 
-    // An object or array as the value of a member this reader does not know: passed over.
-    bool skip() {
+    // An object or array as the value of a member: refused where a string or a number
+    // belongs, else passed over (a member this reader does not know).
+    bool skip_unless(std::initializer_list<std::string_view> scalars) {
+        for (const std::string_view scalar : scalars)
+            if (key_ == scalar)
+                return fail("\"" + key_ + "\" is a string or a number");
         skipping_ = 1;
         return true;
     }
