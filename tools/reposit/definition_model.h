@@ -23,7 +23,7 @@ enum class definition_kind { template_, access, instance };
 std::string_view kind_word(definition_kind kind); // "Template", "Access", "Instance"
 // The kind that a header or end line's class token names, letter case aside.
 std::optional<definition_kind> kind_named(std::string_view class_token);
-std::string_view end_word(definition_kind kind);  // "EndTemplate", ...
+std::string_view end_word(definition_kind kind); // "EndTemplate", ...
 inline constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 // A line of a file: the file's index in the model and the library's line number.
