@@ -405,17 +405,22 @@ class dump_builder {
 
     bool element(const token& t) {
         const bool missing = t.what == token::form::null;
-        if (attribute_.type == value_type::intarray) {
-            std::int32_t number = missing_int;
-            if (!missing && !int32_of(t, number))
+        dump_element e; // Missing until the token says otherwise
+        switch (pool_of(attribute_.type)) {
+        case element_pool::integers:
+            if (!missing && !int32_of(t, e.integer))
                 return false;
-            model_.integers.push_back(number);
-            return true;
+            break;
+        case element_pool::reals:
+            e.real.missing = missing;
+            if (!missing && !real_of(t, e.real.value))
+                return false;
+            break;
+        case element_pool::bytes: // a String is one JSON string, never an array
+        case element_pool::none:
+            return fail("expected no array");
         }
-        real_element e{0, missing};
-        if (!missing && !real_of(t, e.value))
-            return false;
-        model_.reals.push_back(e);
+        model_.add_element(attribute_.type, e);
         return true;
     }
 
