@@ -34,6 +34,9 @@ void register_reading(long max_n);
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);
+// The language server's response to a change of a file of up to 10^5 objects, with the
+// checker run on that file as its "_baseline".
+void register_editor_response(long max_n);
 // The heap the indexes take per object of an instance of `objects` objects, as a line of
 // text; measured before the benchmarks run.
 std::string measure_index_heap(long objects);

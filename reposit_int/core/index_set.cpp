@@ -19,23 +19,10 @@ index_use index_use::for_upkeep() noexcept {
     return index_use(state.indexes);
 }
 
-index_use index_use::for_lookup() noexcept {
-    if (state.indexes_switched_off)
-        return index_use(nullptr);
-    if (state.indexes_lost)
-        count_decline(decline_reason::no_memory);
-    return index_use(state.indexes);
-}
-
-index_use index_use::existing() noexcept {
-    return index_use(state.indexes);
-}
-
-index_use::~index_use() {
-    if (set_ && set_->short_of_memory) {
-        drop();
-        state.indexes_lost = true;
-    }
+// From then on every lookup declines and the operations walk, until rp_close.
+void index_use::drop_short_of_memory() noexcept {
+    drop();
+    state.indexes_lost = true;
 }
 
 void drop() noexcept {

@@ -307,9 +307,9 @@ void language_server::check(document& d) {
     auto model = std::make_unique<definition_model>();
     std::vector<std::string> given;                 // what the checker is asked to read
     std::map<std::string, std::string> shown_paths; // what it prints for each: the real path
+    std::vector<std::string> texts;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string text = text_of(files[i]);
-        model->follow(files[i], text);
+        const std::string& text = texts.emplace_back(text_of(files[i]));
         const bool open = std::any_of(documents_.begin(), documents_.end(),
                                       [&](const auto& e) { return e.second.path == files[i]; });
         std::string path = files[i];
@@ -325,9 +325,13 @@ void language_server::check(document& d) {
         given.push_back(path);
         shown_paths[path] = files[i];
     }
+    // The model is made while the checker runs.
+    check_child checker(program_, given);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        model->follow(files[i], std::move(texts[i]));
     d.file = files.size() - 1;
     d.model = std::move(model);
-    const std::optional<std::string> output = run_check_child(program_, given);
+    const std::optional<std::string> output = checker.finish();
     notify("textDocument/publishDiagnostics",
            {{"uri", d.uri},
             {"diagnostics", output ? diagnostics_for(d, *output, shown_paths) : json::array()}});

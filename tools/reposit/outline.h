@@ -4,8 +4,7 @@
 // itself, so the tool follows the header and end lines with a scanner of its own.
 #pragma once
 
-#include "core/names.h"
-
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -46,9 +45,14 @@ class definition_outline {
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
-// Names compared by the library's own rule, so that the outline and the library agree on
-// which header names and paths are the same: the letters A to Z without regard to case.
-using rp::same_name;
+// Names compared by the library's rule (docs/api.md), so that the outline and the library
+// agree on which header names and paths are the same: the letters A to Z without regard to
+// case, every other byte exactly.
+constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
+}
 
 // The key under which names that same_name takes as equal are equal: A to Z in lower case.
 std::string folded_name(std::string_view name);
