@@ -28,10 +28,6 @@ constexpr const char* standard_input_name = "<stdin>";
 
 enum exit_code : int { clean = 0, reported = 1, failed = 2 };
 
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 void complain(const std::string& text) {
     std::cerr << "reposit: " << text << "\n";
 }
@@ -122,9 +118,8 @@ class definition_reading {
         int status = 0;
         rp_read(directory_variable, read.c_str(), &status);
         if (input.bytes && status != 1) {
-            if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(read.c_str(), "r")); in)
-                outline_.follow(in.get(), input.shown);
             model_.follow(input.shown, std::move(*input.bytes));
+            outline_.follow(model_.files().back());
         }
         print_new(status == 1 || status == 2, read, input.shown);
         if (status == RP_STATUS_NO_MEMORY)

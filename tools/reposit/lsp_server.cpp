@@ -173,6 +173,16 @@ std::vector<std::string> model_files(const std::string& document) {
     return {document};
 }
 
+// The name of a document's copy: its file name, in the bytes any file system takes (an
+// untitled document's URI may carry others).
+std::string copy_name(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            c = '_';
+    return name.empty() ? "document.def" : name;
+}
+
 struct document {
     std::string uri, path, text;
     // The model of the files up to this one, made again after any change.
@@ -315,8 +325,8 @@ void language_server::check(document& d) {
         std::string path = files[i];
         if (open) {
             // The editor's text, unsaved perhaps, in a copy of the same name.
-            const fs::path copy = fs::path(scratch_.path() + ".d") / std::to_string(i) /
-                                  fs::path(files[i]).filename();
+            const fs::path copy =
+                fs::path(scratch_.path() + ".d") / std::to_string(i) / copy_name(files[i]);
             std::error_code error;
             fs::create_directories(copy.parent_path(), error);
             std::ofstream(copy, std::ios::binary) << text;
