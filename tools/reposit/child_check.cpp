@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Runs the checker in a child process and collects what it prints.
+// Runs the tool again in a child process and collects what it prints.
 #include "child_check.h"
 
 #include "environment.h"
@@ -48,42 +48,55 @@ std::string quoted_argument(const std::string& argument) {
     return quoted + "\"";
 }
 
+// A file the child inherits as one of its standard streams.
+HANDLE inherited(const char* path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+struct handle_closer {
+    void operator()(HANDLE h) const {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+};
+using handle_owner = std::unique_ptr<void, handle_closer>;
+
 } // namespace
 
-check_child::check_child(const std::string& program, const std::vector<std::string>& files)
-    : output_("lsp-check") {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out = CreateFileA(output_.path().c_str(), GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE)
+tool_child::tool_child(const std::string& program, const std::vector<std::string>& arguments,
+                       bool keep_errors)
+    : output_("child-output"),
+      errors_(keep_errors ? std::make_unique<scratch_file>("child-errors") : nullptr) {
+    const handle_owner out(inherited(output_.path().c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+    // The child must not read the caller's input (the language server's carries the client's
+    // messages).
+    const handle_owner nothing(inherited("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+    const handle_owner error_file(
+        errors_ ? inherited(errors_->path().c_str(), GENERIC_WRITE, CREATE_ALWAYS)
+                : INVALID_HANDLE_VALUE);
+    if (out.get() == INVALID_HANDLE_VALUE || (errors_ && error_file.get() == INVALID_HANDLE_VALUE))
         return;
-    // The child must not read the server's input, which carries the client's messages.
-    HANDLE nothing =
-        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string command = quoted_argument(program) + " check --format=gnu";
-    for (const std::string& file : files)
-        command += " " + quoted_argument(file);
+    std::string command = quoted_argument(program);
+    for (const std::string& argument : arguments)
+        command += " " + quoted_argument(argument);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nothing;
-    startup.hStdOutput = out;
-    startup.hStdError = nothing;
+    startup.hStdInput = nothing.get();
+    startup.hStdOutput = out.get();
+    startup.hStdError = errors_ ? error_file.get() : nothing.get();
     PROCESS_INFORMATION child{};
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                               nullptr, nullptr, &startup, &child);
-    CloseHandle(out);
-    if (nothing != INVALID_HANDLE_VALUE)
-        CloseHandle(nothing);
     if (!started_)
         return;
     CloseHandle(child.hThread);
     process_ = child.hProcess;
 }
 
-std::optional<std::string> check_child::finish() {
+std::optional<std::string> tool_child::finish() {
     if (!started_)
         return std::nullopt;
     started_ = false;
@@ -93,6 +106,7 @@ std::optional<std::string> check_child::finish() {
     CloseHandle(process_);
     if (!answered)
         return std::nullopt;
+    code_ = static_cast<int>(code);
     return read_input(output_.path(), input_mode::text);
 }
 
@@ -104,30 +118,34 @@ std::string own_program(const char* argv0) {
     return error ? std::string(argv0) : self.string();
 }
 
-check_child::check_child(const std::string& program, const std::vector<std::string>& files)
-    : output_("lsp-check") {
-    std::vector<std::string> arguments{program, "check", "--format=gnu"};
-    arguments.insert(arguments.end(), files.begin(), files.end());
+tool_child::tool_child(const std::string& program, const std::vector<std::string>& arguments,
+                       bool keep_errors)
+    : output_("child-output"),
+      errors_(keep_errors ? std::make_unique<scratch_file>("child-errors") : nullptr) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return;
-    // The child must not read the server's input, which carries the client's messages.
+    // The child must not read the caller's input (the language server's carries the client's
+    // messages).
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output_.path().c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors_ ? errors_->path().c_str() : "/dev/null",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
     started_ = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     pid_ = child;
 }
 
-std::optional<std::string> check_child::finish() {
+std::optional<std::string> tool_child::finish() {
     if (!started_)
         return std::nullopt;
     started_ = false;
@@ -138,13 +156,25 @@ std::optional<std::string> check_child::finish() {
     // 0 to 2 are the checker's answers; anything else (a signal, no memory) is no answer.
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
         return std::nullopt;
+    code_ = WEXITSTATUS(status);
     return read_input(output_.path(), input_mode::text);
 }
 
 #endif
 
-check_child::~check_child() {
+tool_child::~tool_child() {
     finish();
 }
+
+std::optional<std::string> tool_child::errors() const {
+    return errors_ ? read_input(errors_->path(), input_mode::text) : std::nullopt;
+}
+
+check_child::check_child(const std::string& program, const std::vector<std::string>& files)
+    : tool_child(program, [&] {
+          std::vector<std::string> arguments{"check", "--format=gnu"};
+          arguments.insert(arguments.end(), files.begin(), files.end());
+          return arguments;
+      }()) {}
 
 } // namespace reposit_tool

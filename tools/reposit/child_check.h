@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// Runs the checker in a child process: the library reads each file once per process and
-// keeps its state until the process ends, so every new check needs a process of its own.
+// Runs the tool again in a child process and collects what it prints: the library reads each
+// file once per process and keeps its state until the process ends, so every new check, and
+// every model beside the one this process read, needs a process of its own.
 #pragma once
 
 #include "environment.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,26 +16,41 @@ namespace reposit_tool {
 // This program's own path, for running it again; `argv0` when the system cannot tell.
 std::string own_program(const char* argv0);
 
-// `program check --format=gnu FILES...` running beside the caller, which collects what it
-// printed with finish(); the child is waited for when the object goes away.
-class check_child {
+// `program ARGUMENTS...` running beside the caller, its standard input the null device, its
+// standard output caught for finish(), its standard error caught for errors() or, when not
+// asked for, the null device. The child is waited for when the object goes away.
+class tool_child {
   public:
-    check_child(const std::string& program, const std::vector<std::string>& files);
-    ~check_child();
-    check_child(const check_child&) = delete;
-    check_child& operator=(const check_child&) = delete;
+    tool_child(const std::string& program, const std::vector<std::string>& arguments,
+               bool keep_errors = false);
+    ~tool_child();
+    tool_child(const tool_child&) = delete;
+    tool_child& operator=(const tool_child&) = delete;
 
-    // What the checker printed, or nothing when it could not be run or did not end well.
+    // What the child printed on standard output, or nothing when it could not be run or did
+    // not end with one of the tool's exit codes (0 to 2).
     std::optional<std::string> finish();
+
+    // After finish(): the child's exit code, and what it printed on standard error when kept.
+    int exit_code() const { return code_; }
+    std::optional<std::string> errors() const;
 
   private:
     scratch_file output_;
+    std::unique_ptr<scratch_file> errors_; // none: standard error goes to the null device
     bool started_ = false;
+    int code_ = -1;
 #ifdef _WIN32
     void* process_ = nullptr;
 #else
     int pid_ = -1;
 #endif
+};
+
+// `program check --format=gnu FILES...`, for the language server.
+class check_child : public tool_child {
+  public:
+    check_child(const std::string& program, const std::vector<std::string>& files);
 };
 
 } // namespace reposit_tool

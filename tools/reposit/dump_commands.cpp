@@ -2,9 +2,11 @@
 // The reposit tool's commands on dump files: json, diff and view.
 #include "dump_commands.h"
 
+#include "child_check.h"
 #include "commands.h"
 #include "dump_diff.h"
 #include "dump_reader.h"
+#include "environment.h"
 #include "html_view.h"
 #include "input_once.h"
 #include "json_reader.h"
@@ -42,11 +44,46 @@ std::string shown_name(const std::string& path) {
     return path == "-" ? "<stdin>" : path;
 }
 
-// What the inputs of one command share: the library reads one model per process.
+// What the inputs of one command share: the library reads one model per process, so a
+// second definition file is read by this program run again in a child process.
 struct loading {
+    const char* argv0; // for finding this program again
     int result = done; // the worst exit code of the definition files read (errors reported)
     bool library_used = false;
 };
+
+// `text` with every `from` in it shown as `to`.
+std::string shown_as(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != text.npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The dump of a definition file's `bytes` as `reposit dump` writes it in a child process,
+// which reads a scratch copy; its diagnostics go to standard error with the copy shown as
+// `shown`, as they would in this process. `result` is the child's exit code.
+std::optional<std::string> dump_in_child(const char* argv0, std::string_view bytes,
+                                         const std::string& shown, int& result) {
+    result = failed;
+    const scratch_file copy("input");
+    if (!write_bytes(copy.path(), bytes)) {
+        std::cerr << "reposit: cannot copy '" << shown << "' to the scratch folder "
+                  << scratch_folder_shown() << "\n";
+        return std::nullopt;
+    }
+    const std::string program = own_program(argv0);
+    tool_child child(program, {"dump", copy.path()}, true);
+    std::optional<std::string> dumped = child.finish();
+    if (const std::optional<std::string> errors = child.errors())
+        std::cerr << shown_as(*errors, copy.path(), shown);
+    if (!dumped) {
+        std::cerr << "reposit: cannot read '" << shown << "' in a child process ('" << program
+                  << " dump')\n";
+        return std::nullopt;
+    }
+    result = child.exit_code();
+    return dumped;
+}
 
 // A dump, its JSON form or a definition file, read once.
 std::optional<dump_model> load(const std::string& path, loading& l) {
@@ -60,15 +97,10 @@ std::optional<dump_model> load(const std::string& path, loading& l) {
     const input_form form = form_of(*bytes);
     std::optional<std::string> dumped;
     if (form == input_form::definitions) {
-        if (l.library_used) {
-            std::cerr << "reposit: '" << shown
-                      << "' is a definition file, and one process reads one model: give "
-                         "the dump of one of them ('reposit dump')\n";
-            return std::nullopt;
-        }
-        l.library_used = true;
         int reading = done;
-        dumped = dump_of_definitions(*bytes, shown, reading);
+        dumped = l.library_used ? dump_in_child(l.argv0, *bytes, shown, reading)
+                                : dump_of_definitions(*bytes, shown, reading);
+        l.library_used = true;
         l.result = std::max(l.result, reading);
         if (!dumped)
             return std::nullopt;
@@ -99,12 +131,13 @@ int write_output(const options& opts, const std::string& text) {
     return done;
 }
 
-int run_diff(const options& opts) {
-    // Exit 1 stays "they differ": the errors of a definition file are on standard error.
-    loading l;
+int run_diff(const options& opts, const char* argv0) {
+    // Exit 1 stays "they differ": the errors of a definition file are on standard error. A
+    // definition file not read in full is not compared, as a dump that cannot be read.
+    loading l{argv0};
     const std::optional<dump_model> a = load(opts.files[0], l);
     const std::optional<dump_model> b = load(opts.files[1], l);
-    if (!a || !b)
+    if (!a || !b || l.result == failed)
         return failed;
     const std::vector<difference> differences = diff_dumps(*a, *b);
     const std::string text =
@@ -116,10 +149,10 @@ int run_diff(const options& opts) {
 
 } // namespace
 
-int run_dump_file_command(const options& opts) {
+int run_dump_file_command(const options& opts, const char* argv0) {
     if (opts.what == command::diff)
-        return run_diff(opts);
-    loading l;
+        return run_diff(opts, argv0);
+    loading l{argv0};
     const std::optional<dump_model> model = load(opts.files[0], l);
     if (!model)
         return failed;

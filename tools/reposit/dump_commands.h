@@ -7,7 +7,7 @@
 namespace reposit_tool {
 
 // Exit codes: 0 done (diff: equal), 1 diff: the dumps differ, 2 a file could not be read or
-// written.
-int run_dump_file_command(const options& opts);
+// written. `argv0` finds this program again, for diff to read a second definition file.
+int run_dump_file_command(const options& opts, const char* argv0);
 
 } // namespace reposit_tool

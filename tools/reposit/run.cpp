@@ -66,7 +66,7 @@ int run_command(int argc, char** argv) {
     case command::json:
     case command::diff:
     case command::view:
-        return run_dump_file_command(opts);
+        return run_dump_file_command(opts, argv[0]);
     }
     return failed;
 }
