@@ -42,10 +42,12 @@ constexpr std::string_view usage_indent = "       ";
 constexpr std::string_view inputs_text =
     "FILE... are definition files, read in order, each at most once, as the library\n"
     "reads them; '-' reads standard input.\n"
-    "Each DUMP is told by its content: the JSON that 'reposit json' wrote (it starts\n"
-    "with '{'), a dump (an empty line first, and memory lines), or else a definition\n"
-    "file, which the library reads as 'reposit dump' does (its diagnostics go to\n"
-    "standard error; json and view then exit 1 on an error; diff reads at most one).\n"
+    "Each DUMP, and A.dump and B.dump of diff, is told by its content: the JSON that\n"
+    "'reposit json' wrote (it starts with '{'), a dump (an empty line first, and\n"
+    "memory lines), or else a definition file, which the library reads as 'reposit\n"
+    "dump' does, its diagnostics on standard error (json and view then exit 1 on an\n"
+    "error; diff exits by the differences, and reads a second definition file in a\n"
+    "child process, 'reposit dump' run again).\n"
     "'-' reads standard input, once. A dump that cannot be read is named with its\n"
     "line: PATH:LINE: error: ...; exit 2.\n";
 
