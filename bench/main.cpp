@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     rp_bench::register_baselines(max_n);
     rp_bench::register_scale(max_n);
     rp_bench::register_dump_file(max_n);
+    rp_bench::register_tool_commands(max_n);
     rp_bench::register_threads();
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;

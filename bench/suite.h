@@ -30,6 +30,9 @@ void register_threads();
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);
+// The reposit tool's commands (check, list, dump, json, diff, view), each run as a process on
+// N objects, N attributes of one object and N definitions.
+void register_tool_commands(long max_n);
 // The heap the indexes take per object of an instance of `objects` objects, as a line of
 // text; measured before the benchmarks run.
 std::string measure_index_heap(long objects);
