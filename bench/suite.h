@@ -20,6 +20,11 @@ void per_item(benchmark::State& state, long items);
 void register_operations(long max_n);
 void register_baselines(long max_n);
 
+// Reading a template, access and instance of N sibling kinds right after the indexes were
+// dropped for want of memory, against the same read with the indexes in place ("_baseline").
+// Registered first, so that the records they are made anew from are few.
+void register_index_recovery(long max_n);
+
 // Shapes beyond the model: many files read in turn, small files beside many held instances,
 // objects of many attributes, parents of many kinds.
 void register_scale(long max_n);

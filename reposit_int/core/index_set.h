@@ -57,16 +57,21 @@ template <class Header, class Set> auto& list_of(Set& indexes) noexcept {
 
 void count_decline(decline_reason reason) noexcept;
 
+// Makes the set anew from the records after it was dropped for want of memory, noting every
+// record as its constructor and binding did (index_recovery.cpp). It stays lost when memory
+// runs out again on the way. Runs only where every record is noted or none is.
+void rebuild() noexcept;
+
 // One use of the index set by one operation of the index code; none of them nests another.
 // When the use ends, a set that an allocation failed for goes, and from then on every lookup
-// declines and the operations walk, until rp_close.
+// declines and the operations walk, until the first lookup of a later call makes it anew.
 class index_use {
   public:
     // The set for upkeep, made on first use; none once it ran out of memory or when it
     // cannot be made.
     static index_use for_upkeep() noexcept;
     // The set for a lookup; none when lookups are off or the set is gone, which counts as a
-    // decline when it ran out of memory.
+    // decline when it ran out of memory. The first use of a call makes a lost set anew.
     static index_use for_lookup() noexcept;
     // The set as it is, for upkeep that makes no set: forgetting, binding.
     static index_use existing() noexcept;

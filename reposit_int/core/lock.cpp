@@ -3,6 +3,8 @@
 // top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it.
 #include "core/lock.h"
 
+#include "core/indexes.h"
+
 #include "reposit_int/reposit_int.h"
 
 #include <atomic>
@@ -75,11 +77,13 @@ bool owned_here() noexcept {
 void acquire() noexcept {
     if (owned_here()) {
         ++holds;
-        return;
+    } else {
+        lock_native();
+        owner.store(this_thread(), std::memory_order_relaxed);
+        holds = 1;
     }
-    lock_native();
-    owner.store(this_thread(), std::memory_order_relaxed);
-    holds = 1;
+    // Every entry point begins here, before it touches the repository.
+    index::call_begins();
 }
 
 void release() noexcept {
