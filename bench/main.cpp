@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
     rp_bench::register_baselines(max_n);
     rp_bench::register_scale(max_n);
     rp_bench::register_dump_file(max_n);
+    rp_bench::register_editor_response(max_n);
     rp_bench::register_tool_commands(max_n);
     rp_bench::register_threads();
+    rp_bench::register_reading(max_n);
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -40,4 +40,9 @@ std::string unique_name(const char* stem);
 std::string template_text(const std::string& name, long objects);
 std::string instance_text(const std::string& name, shape form, long objects);
 
+// A template named `stem` of a root with one child, an access and an instance of it: the
+// root has an Integer and the child a Real, and each object of all three carries
+// `extra_reals` more Real attributes.
+std::string definition_triple_text(const std::string& stem, int extra_reals = 0);
+
 } // namespace rp_bench

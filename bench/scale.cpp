@@ -42,17 +42,6 @@ std::string model_instance_text(const std::string& name) {
            "    EndObject\n  EndObject\nEndInstance\n";
 }
 
-// A template of a root with one child and one attribute each, an access and an instance of it.
-std::string definition_triple_text(const std::string& stem) {
-    const std::string root = stem + "_root";
-    return "Template " + stem + "\n  Object " + root + "\n    Integer id\n    Object Leaf\n" +
-           "      Real x\n    EndObject\n  EndObject\nEndTemplate\nAccess " + stem +
-           "_a\n  Object " + root + "\n    Object Leaf\n      Real x\n    EndObject\n" +
-           "  EndObject\nEndAccess\nInstance " + stem + "_i\n  Object " + root +
-           "\n    Integer id\n    Object Leaf\n      Real x\n    EndObject\n  EndObject\n" +
-           "EndInstance\n";
-}
-
 // One timed round: `count` files written before the clock runs, `text` making each file's
 // contents from its stem, read one after another; then the instances named by stem and
 // `instance_suffix` are deleted, so that they do not pile up across iterations (templates and
@@ -272,8 +261,10 @@ void register_scale(long max_n) {
     const long files_max_n = max_n < 100000 ? max_n : 100000;
     add_benchmark("files_one_instance", files_max_n,
                   [](benchmark::State& s) { read_files_in_turn(s, model_instance_text, ""); });
-    add_benchmark("files_template_access_instance", files_max_n,
-                  [](benchmark::State& s) { read_files_in_turn(s, definition_triple_text, "_i"); });
+    add_benchmark("files_template_access_instance", files_max_n, [](benchmark::State& s) {
+        read_files_in_turn(
+            s, [](const std::string& stem) { return definition_triple_text(stem); }, "_i");
+    });
     add_benchmark("small_files_beside_held", max_n,
                   [](benchmark::State& s) { small_files_beside(s); });
     add_benchmark("wide_read", files_max_n, [](benchmark::State& s) { read_wide(s); });

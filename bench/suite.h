@@ -32,9 +32,16 @@ void register_scale(long max_n);
 // The process lock: its cost per call, uncontended, and a cycle of calls from 1 and 4 threads.
 void register_threads();
 
+// rp_read of one file of many small definitions, narrow and wide, beside a plain pass over the
+// same bytes (named "<row>_baseline").
+void register_reading(long max_n);
+
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);
+// The language server's response to a change of a file of up to 10^5 objects, with the
+// checker run on that file as its "_baseline".
+void register_editor_response(long max_n);
 // The reposit tool's commands (check, list, dump, json, diff, view), each run as a process on
 // N objects, N attributes of one object and N definitions.
 void register_tool_commands(long max_n);

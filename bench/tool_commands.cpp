@@ -60,7 +60,7 @@ std::string shape_word(input_shape form) {
 // Runs the tool with its output thrown away; its exit code.
 int run_tool(const std::string& arguments) {
     const std::string command =
-        std::string("\"") + RP_TOOL_PATH + "\" " + arguments + " >/dev/null 2>&1";
+        std::string("\"") + RP_REPOSIT_PROGRAM + "\" " + arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

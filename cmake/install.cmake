@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: Apache-2.0
-# Installation: the library with its SONAME, the headers, the Fortran interface module source,
+# Installation: the library with its SONAME, the C and C++ headers, the Fortran interface module source,
 # the reposit tool with its manual page, the licence, a CMake package and a pkg-config file.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -20,6 +20,7 @@ install(TARGETS reposit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${RP_LICENSE_DESTINATION})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/reposit.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.h
+  ${PROJECT_SOURCE_DIR}/reposit_int/reposit_int.hpp
   ${PROJECT_BINARY_DIR}/generated/reposit_int_version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/reposit_int)
 install(FILES ${PROJECT_SOURCE_DIR}/reposit_int/fortran/reposit_int.f90
   DESTINATION ${RP_FORTRAN_MODULE_DESTINATION})

@@ -15,6 +15,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DO
   REGEX "/examples/CMakeLists\\.txt$" EXCLUDE)
 
 if(WIN32)
+  # On top of the archive: what is in it and how Visual Studio and Intel Fortran use it (in
+  # Windows line ends, for Notepad), and the licence.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt ${PROJECT_BINARY_DIR}/README.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   foreach(target reposit_int reposit)
     install(CODE "
       set(binary \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\")

@@ -5,7 +5,6 @@
 #include "session.h"
 
 #include "core/heap.h"
-#include "core/state.h"
 #include "core/test_hooks.h"
 #include "reader/definition_reader.h"
 #include "reposit_int/reposit_int.h"
@@ -34,11 +33,7 @@ void read_file(int number, std::string_view bytes) {
 // is kept aside so that the next input's messages are still written. The open kind outlives
 // a close by design, so it is cleared to keep inputs independent.
 void empty_repository() {
-    std::FILE* const messages = rp::state.message_file;
-    rp::state.message_file = nullptr;
-    rp_close();
-    rp::state.message_file = messages;
-    rp::state.reader = {};
+    rp::test_hooks::close_keeping_messages();
     rp_fuzz::require(rp::test_hooks::live_blocks() == 0,
                      "rp_close left " + std::to_string(rp::test_hooks::live_blocks()) + " blocks");
 }

@@ -133,6 +133,11 @@ RP_API void rp_initialize(const char* message_file_name, int* status) RP_NOEXCEP
  * A second call does nothing. */
 RP_API void rp_close(void) RP_NOEXCEPT;
 
+/* The version of the library that runs, as "MAJOR.MINOR.PATCH": that of the library loaded,
+ * which may be later than RP_VERSION_STRING of the headers a program was built with. Callable
+ * at any time; the string is the library's own and stays valid. */
+RP_API const char* rp_version(void) RP_NOEXCEPT;
+
 /* ---- Definition files and the dump -------------------------------------------------- */
 
 /* Reads one definition file, found as the value of the environment variable

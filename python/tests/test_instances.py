@@ -149,3 +149,19 @@ def test_notebook_views(repo: reposit.Repository) -> None:
     assert "<td>Enum</td><td>mode</td><td>2</td>" in page
     assert "<td>Real</td><td>scale</td><td>Missing</td>" not in page  # not in North
     assert "<td>String</td><td>title</td>" in repo.templates[0]._repr_html_()
+
+
+# More than the first call's room: a name of 300 characters, 40 attributes of 40 characters.
+def test_whatever_does_not_fit_the_first_call(repo: reposit.Repository, tmp_path: Path) -> None:
+    long_name = "N" * 300
+    repo.new(long_name, "Plant")
+    assert repo.find(long_name.lower()).name == long_name
+    assert [i.name for i in repo.instances] == ["North", long_name]
+    names = [f"a{n:02}_" + "x" * 36 for n in range(40)]
+    (tmp_path / "wide.def").write_text(
+        "Template Wide\n  Object Wide\n" + "".join(f"    Integer {a}\n" for a in names)
+        + "  EndObject\nEndTemplate\n")
+    repo.read(tmp_path / "wide.def")
+    wide = repo.new("W", "Wide").root
+    assert list(wide.attributes) == names
+    assert set(wide.attribute_types().values()) == {"Integer"}

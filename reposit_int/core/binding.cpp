@@ -116,11 +116,17 @@ void leave_binding(const rp_instance* instance) noexcept {
     leave(state.unbound.instances, instance);
 }
 
-void bind_object(rp_object* object, const rp_object* template_object) noexcept {
+void bind_object_name(rp_object* object, const rp_object* template_object) noexcept {
     if (object->name == template_object->name)
         return;
     share_name(object->name, template_object->name);
     index::note_bound(object);
+}
+
+void bind_object(rp_object* object, const rp_object* template_object) noexcept {
+    if (object->name == template_object->name)
+        return;
+    bind_object_name(object, template_object);
     for (rp_attribute* attribute = object->attributes; attribute; attribute = attribute->next) {
         rp_attribute* counterpart = find_attribute(template_object, attribute->name);
         if (counterpart && attribute->name != counterpart->name)

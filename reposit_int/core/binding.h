@@ -10,6 +10,8 @@ namespace rp {
 // Gives `object` and its attributes the name strings of `template_object`. An object that
 // already carries the template's string was bound before and costs nothing.
 void bind_object(rp_object* object, const rp_object* template_object) noexcept;
+// The same for an object whose attributes were made bound: only its own name is given up.
+void bind_object_name(rp_object* object, const rp_object* template_object) noexcept;
 
 // Sets the header's template from its root object's name and binds its whole tree. Charges
 // go to the current counter, which the caller sets to the header's own.

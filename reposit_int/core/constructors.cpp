@@ -81,6 +81,14 @@ void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
         index::note_attribute(object, attribute, before + 1);
 }
 
+// Gives a new attribute record its type and unset value and appends it to `object`'s list.
+rp_attribute* append_unset(rp_object* object, rp_attribute* attribute, attr_type type) noexcept {
+    attribute->type = static_cast<std::int32_t>(type);
+    attribute->value = unset_value(type);
+    link_attribute(object, attribute);
+    return attribute;
+}
+
 } // namespace
 
 rp_template* append_template(std::string_view name) noexcept {
@@ -141,12 +149,18 @@ rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type 
         return nullptr;
     auto* attribute =
         heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
+    return attribute ? append_unset(object, attribute, type) : nullptr;
+}
+
+rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
+                                  attr_type type) noexcept {
+    if (!object)
+        return nullptr;
+    auto* attribute = heap::obtain_record<rp_attribute>();
     if (!attribute)
         return nullptr;
-    attribute->type = static_cast<std::int32_t>(type);
-    attribute->value = unset_value(type);
-    link_attribute(object, attribute);
-    return attribute;
+    attribute->name = counterpart->name;
+    return append_unset(object, attribute, type);
 }
 
 } // namespace rp

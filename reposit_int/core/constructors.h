@@ -43,6 +43,11 @@ rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_vi
 
 // A new unset attribute at the tail of `object`'s list; nothing when `object` is null.
 rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept;
+// The same for an access or instance object whose template attribute `counterpart` is at
+// hand: the attribute is bound from the start, carrying `counterpart`'s name string instead
+// of a copy, and costs its record alone.
+rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
+                                  attr_type type) noexcept;
 
 // The value an attribute of `type` holds before anything is stored in it.
 constexpr double unset_value(attr_type type) noexcept {

@@ -51,7 +51,7 @@ template <class Header> std::optional<Header*> find_header(std::string_view name
     const header_list<Header>* const list = list_for_lookup<Header>(use);
     if (!list)
         return std::nullopt;
-    const auto* const found = list->by_name.find(name);
+    const auto* const found = list->by_name.find(hashed_name(name));
     return found ? found->header : nullptr;
 }
 
@@ -74,7 +74,7 @@ std::optional<rp_instance*> previous(const rp_instance* header) noexcept {
     const header_list<rp_instance>* const list = list_for_lookup<rp_instance>(use);
     if (!list)
         return std::nullopt;
-    const auto* const own = list->by_name.find(header);
+    const auto* const own = list->by_name.find(hashed_name(header->name));
     if (!own || own->header != header)
         return std::nullopt;
     return own->previous;
@@ -90,8 +90,8 @@ std::optional<rp_template*> find_template_by_root(std::string_view root_name) no
     }
     if (!use->made(use->roots.catch_up()))
         return std::nullopt;
-    rp_template* const* const named = use->roots.by_root.find(root_name);
-    return named ? *named : nullptr;
+    const root_entry* const named = use->roots.by_root.find(hashed_name(root_name));
+    return named ? named->header : nullptr;
 }
 
 std::optional<bool> path_handled(std::string_view path) noexcept {

@@ -13,7 +13,8 @@ namespace rp::index {
 
 template <class Header> struct header_entry {
     Header* header;
-    Header* previous; // the header in front of it, null for the head
+    Header* previous;   // the header in front of it, null for the head
+    std::uint64_t hash; // of the header's folded name
 };
 
 template <class Header> struct header_named {
@@ -26,11 +27,12 @@ template <class Header> struct header_named {
 // lookups off.
 template <class Header> struct header_list {
     Header* tail = nullptr;
-    flat_table<named_key<header_entry<Header>, header_named<Header>>> by_name;
+    flat_table<stored_hash_key<header_entry<Header>, header_named<Header>>> by_name;
     bool unique = true;
 
     bool note(Header* header) noexcept {
-        const header_entry<Header>* const stored = by_name.insert({header, tail});
+        const header_entry<Header>* const stored =
+            by_name.insert({header, tail, name_hash(as_name(header->name))});
         if (!stored)
             return false;
         if (stored->header != header)
@@ -40,16 +42,16 @@ template <class Header> struct header_list {
     }
 
     void forget(const Header* header) noexcept {
-        header_entry<Header>* const own = by_name.find(header);
+        header_entry<Header>* const own = by_name.find(hashed_name(header->name));
         if (!own || own->header != header) { // a duplicate name: its predecessor is not known
             if (tail == header)
                 tail = nullptr;
             return;
         }
         Header* const before = own->previous;
-        by_name.erase(header);
+        by_name.erase(hashed_name(header->name));
         if (header->next)
-            if (header_entry<Header>* const after = by_name.find(header->next);
+            if (header_entry<Header>* const after = by_name.find(hashed_name(header->next->name));
                 after && after->header == header->next)
                 after->previous = before;
         if (tail == header)
@@ -59,8 +61,13 @@ template <class Header> struct header_list {
 
 // --- Templates by root name ---
 
+struct root_entry {
+    rp_template* header;
+    std::uint64_t hash; // of its root object's folded name
+};
+
 struct root_named {
-    static rp_template* record(rp_template* const& t) noexcept { return t; }
+    static rp_template* record(const root_entry& e) noexcept { return e.header; }
     static const char* name(const rp_template* t) noexcept { return t->root->name; }
 };
 
@@ -75,7 +82,7 @@ inline bool earlier_in_list(const rp_template* a, const rp_template* b) noexcept
 // a lookup finds them with a root. Two templates with one root name keep the earlier in list
 // order.
 struct root_index {
-    flat_table<named_key<rp_template*, root_named>> by_root;
+    flat_table<stored_hash_key<root_entry, root_named>> by_root;
     flat_list<rp_template*> rootless; // in list order
     bool shared_root_seen = false;
     bool reliable = true; // false once a template whose root name is shared was released
@@ -87,9 +94,10 @@ struct root_index {
         rootless.truncate(static_cast<std::size_t>(kept - rootless.begin()));
         if (!header->root)
             return;
-        rp_template* const* const named = by_root.find(header);
-        if (named && *named == header) {
-            by_root.erase(header);
+        const hashed_name root_name(header->root->name);
+        const root_entry* const named = by_root.find(root_name);
+        if (named && named->header == header) {
+            by_root.erase(root_name);
             if (shared_root_seen) // the next template of that root name is not at hand
                 reliable = false;
         }
@@ -103,16 +111,17 @@ struct root_index {
                 *kept++ = header;
                 continue;
             }
-            rp_template** const stored = by_root.insert(header);
+            root_entry* const stored =
+                by_root.insert({header, name_hash(as_name(header->root->name))});
             if (!stored) {
                 ok = false;
                 *kept++ = header;
                 continue;
             }
-            if (*stored != header) {
+            if (stored->header != header) {
                 shared_root_seen = true;
-                if (earlier_in_list(header, *stored))
-                    *stored = header;
+                if (earlier_in_list(header, stored->header))
+                    stored->header = header;
             }
         }
         rootless.truncate(static_cast<std::size_t>(kept - rootless.begin()));

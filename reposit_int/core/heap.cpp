@@ -34,11 +34,14 @@ void* take(std::size_t bytes, std::int64_t cost) noexcept {
 } // namespace
 
 bool refused_by_test() noexcept {
-    if (state.heap.refusing)
-        return true;
-    if (!fails_now(state.heap.failing_allocation))
+    test_arrangements& tests = state.tests;
+    if (!tests.armed) [[likely]]
         return false;
-    state.heap.refusing = state.heap.failing_onwards;
+    if (tests.refusing)
+        return true;
+    if (!fails_now(tests.failing_allocation))
+        return false;
+    tests.refusing = tests.failing_onwards;
     return true;
 }
 
@@ -54,7 +57,7 @@ void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
 }
 
 void* obtain_for_index(std::size_t bytes) noexcept {
-    if (fails_now(state.heap.failing_index_allocation))
+    if (state.tests.armed && fails_now(state.tests.failing_index_allocation)) [[unlikely]]
         return nullptr;
     return take(bytes, 0);
 }

@@ -26,7 +26,7 @@ class index_checker {
         for (const Header* h = head; h; previous = h, h = h->next, ++entries) {
             if (!list.unique) // a repeated name has one entry for two headers
                 continue;
-            const auto* const own = list.by_name.find(h);
+            const auto* const own = list.by_name.find(hashed_name(h->name));
             if (!own || own->header != h)
                 fail(std::string(kind) + " " + h->name + " not indexed by name");
             else if (own->previous != previous)

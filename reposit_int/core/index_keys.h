@@ -66,22 +66,34 @@ struct hashed_name {
     std::uint64_t hash;
 
     explicit hashed_name(std::string_view text) noexcept : name(text), hash(name_hash(text)) {}
+    explicit hashed_name(const char* text) noexcept : hashed_name(as_name(text)) {}
+};
+
+// Tables whose entries hold a record and the hash of a name it holds: `Named` gives the
+// record of an entry and the name of a record.
+template <class Entry, class Named> struct stored_hash_key {
+    using entry = Entry;
+    static const Entry* key_of(const Entry& e) noexcept { return Named::record(e) ? &e : nullptr; }
+    static std::uint64_t hash(const Entry* e) noexcept { return e->hash; }
+    static std::uint64_t hash(const hashed_name& key) noexcept { return key.hash; }
+    static bool equal(const Entry& e, const Entry* other) noexcept {
+        return e.hash == other->hash && same_name(name_of(e), name_of(*other));
+    }
+    static bool equal(const Entry& e, const hashed_name& key) noexcept {
+        return e.hash == key.hash && same_name(name_of(e), key.name);
+    }
+    static std::string_view name_of(const Entry& e) noexcept {
+        return as_name(Named::name(Named::record(e)));
+    }
+};
+
+template <class Record> struct own_name {
+    static Record* record(const hashed_record<Record>& e) noexcept { return e.record; }
+    static const char* name(const Record* r) noexcept { return r->name; }
 };
 
 // Tables of records (objects, attributes) keyed by their own `name` field and its stored hash.
-template <class Record> struct hashed_key {
-    using entry = hashed_record<Record>;
-    static const entry* key_of(const entry& e) noexcept { return e.record ? &e : nullptr; }
-    static std::uint64_t hash(const entry* e) noexcept { return e->hash; }
-    static std::uint64_t hash(const hashed_name& key) noexcept { return key.hash; }
-    static bool equal(const entry& e, const entry* other) noexcept {
-        return e.hash == other->hash &&
-               same_name(as_name(e.record->name), as_name(other->record->name));
-    }
-    static bool equal(const entry& e, const hashed_name& key) noexcept {
-        return e.hash == key.hash && same_name(as_name(e.record->name), key.name);
-    }
-};
+template <class Record> using hashed_key = stored_hash_key<hashed_record<Record>, own_name<Record>>;
 
 template <class Record> hashed_record<Record> with_hash(Record* record) noexcept {
     return {record, name_hash(as_name(record->name))};

@@ -26,33 +26,21 @@ index_use index_use::for_upkeep() noexcept {
     return index_use(state.indexes);
 }
 
-index_use index_use::for_lookup() noexcept {
-    if (state.indexes_due) {
-        state.indexes_due = false;
-        rebuild();
-    }
-    if (state.indexes_switched_off)
-        return index_use(nullptr);
-    if (state.indexes_lost)
-        count_decline(decline_reason::no_memory);
-    return index_use(state.indexes);
-}
-
-index_use index_use::existing() noexcept {
-    state.indexes_due = false;
-    return index_use(state.indexes);
-}
-
-index_use::~index_use() {
-    if (set_ && set_->short_of_memory) {
-        drop();
-        state.indexes_lost = true;
-        ++state.index_losses;
-    }
+// From then on every lookup declines and the operations walk, until a later call makes the
+// set anew.
+void index_use::drop_short_of_memory() noexcept {
+    drop();
+    state.indexes_lost = true;
+    ++state.index_losses;
 }
 
 void call_begins() noexcept {
     state.indexes_due = state.indexes_lost;
+}
+
+void index_use::rebuild_due() noexcept {
+    state.indexes_due = false;
+    rebuild();
 }
 
 void drop() noexcept {

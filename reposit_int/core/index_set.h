@@ -71,14 +71,29 @@ class index_use {
     // cannot be made.
     static index_use for_upkeep() noexcept;
     // The set for a lookup; none when lookups are off or the set is gone, which counts as a
-    // decline when it ran out of memory. The first use of a call makes a lost set anew.
-    static index_use for_lookup() noexcept;
+    // decline when it ran out of memory; the first use of a call makes a lost set anew.
+    // Inline, as the rest of a use: lookups run for every attribute a transfer serves.
+    static index_use for_lookup() noexcept {
+        if (state.indexes_due) [[unlikely]]
+            rebuild_due();
+        if (state.tests.armed && state.tests.indexes_switched_off) [[unlikely]]
+            return index_use(nullptr);
+        if (state.indexes_lost) [[unlikely]]
+            count_decline(decline_reason::no_memory);
+        return index_use(state.indexes);
+    }
     // The set as it is, for upkeep that makes no set: forgetting, binding.
-    static index_use existing() noexcept;
+    static index_use existing() noexcept {
+        state.indexes_due = false;
+        return index_use(state.indexes);
+    }
 
     index_use(const index_use&) = delete;
     index_use& operator=(const index_use&) = delete;
-    ~index_use();
+    ~index_use() {
+        if (set_ && set_->short_of_memory) [[unlikely]]
+            drop_short_of_memory();
+    }
 
     explicit operator bool() const noexcept { return set_ != nullptr; }
     index_set& operator*() const noexcept { return *set_; }
@@ -89,6 +104,8 @@ class index_use {
 
   private:
     explicit index_use(index_set* set) noexcept : set_(set) {}
+    static void drop_short_of_memory() noexcept;
+    static void rebuild_due() noexcept;
     index_set* set_;
 };
 

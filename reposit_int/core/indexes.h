@@ -106,6 +106,11 @@ struct child_run {
     rp_object* last;
 };
 
+// Whether the children of instance object `parent` stand as runs of one name each, in
+// template order: its tree grew by kind placement only and its template, whose root is
+// `template_root`, has unique names. False also where that is not known.
+bool children_grouped(const rp_object* parent, const rp_object* template_root) noexcept;
+
 // The run of `parent`'s children named `name`: those of the template object of that name in
 // the tree under `template_root`, when it is a child of the parent's kind.
 std::optional<child_run> run_named(const rp_object* parent, const rp_object* template_root,

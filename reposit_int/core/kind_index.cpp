@@ -167,6 +167,19 @@ std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object
     return run->first;
 }
 
+bool children_grouped(const rp_object* parent, const rp_object* template_root) noexcept {
+    const index_use use = index_use::for_lookup();
+    const tree_info* const tree = use && template_root ? tree_of(*use, parent) : nullptr;
+    if (!tree)
+        return false;
+    if (!use->ordinals_stable || !tree->kind_placed) {
+        count_decline(use->ordinals_stable ? decline_reason::unplaced_child
+                                           : decline_reason::moved_ordinals);
+        return false;
+    }
+    return unique_names(*use, template_root) && use.intact();
+}
+
 // The children of one name are those of the one template object of that name under the
 // parent's kind.
 std::optional<child_run> run_named(const rp_object* parent, const rp_object* template_root,

@@ -106,19 +106,33 @@ objects_of_kind::objects_of_kind(rp_object* parent, const rp_object* kind) noexc
     }
 }
 
-// The children of one name are those of the one template object of that name under the
-// parent's kind; where the kind index knows their run, it is the answer: its first child for
-// the start, and after one of them its successor up to the run's last.
+// Where the children are known to stand as runs of one name, the child after one of a run is
+// the next of that name or none at all.
 rp_object* next_child_named(const rp_object* parent, const rp_object* previous, const char* name,
                             const rp_object* template_root) noexcept {
-    if (!previous || has_name(previous, name))
-        if (const std::optional<index::child_run> run =
-                index::run_named(parent, template_root, as_name(name)))
-            return !previous               ? run->first
-                   : previous == run->last ? nullptr
-                                           : previous->next_sibling;
-    for (rp_object* child = previous ? previous->next_sibling : parent->first_child; child;
-         child = child->next_sibling)
+    if (!previous)
+        return first_child_named(parent, name, template_root, nullptr);
+    rp_object* const next = previous->next_sibling;
+    if (has_name(previous, name) && index::children_grouped(parent, template_root))
+        return next && has_name(next, name) ? next : nullptr;
+    for (rp_object* child = next; child; child = child->next_sibling)
+        if (has_name(child, name))
+            return child;
+    return nullptr;
+}
+
+// Where the children stand as runs of one name, a child of the name whose predecessor has
+// another starts the one run of its name; otherwise the kind index knows where the run starts.
+rp_object* first_child_named(const rp_object* parent, const char* name,
+                             const rp_object* template_root, const rp_object* after) noexcept {
+    rp_object* const hinted = after ? after->next_sibling : nullptr;
+    if (hinted && has_name(hinted, name) && !has_name(after, name) &&
+        index::children_grouped(parent, template_root))
+        return hinted;
+    if (const std::optional<index::child_run> run =
+            index::run_named(parent, template_root, as_name(name)))
+        return run->first;
+    for (rp_object* child = parent->first_child; child; child = child->next_sibling)
         if (has_name(child, name))
             return child;
     return nullptr;

@@ -74,6 +74,12 @@ class objects_of_kind {
 rp_object* next_child_named(const rp_object* parent, const rp_object* previous, const char* name,
                             const rp_object* template_root) noexcept;
 
+// The first child of instance object `parent` that has the name `name`, or null. `after`,
+// when not null, is a child of another name that the one wanted likely follows at once: an
+// access that names the kinds in the instance's order then finds each without a search.
+rp_object* first_child_named(const rp_object* parent, const char* name,
+                             const rp_object* template_root, const rp_object* after) noexcept;
+
 // The objects of the instance tree under `root` whose name is `name` without regard to
 // letter case, one at a time, in no particular order. `template_root` is the root of the
 // instance's template. The repository must not change while they are read.

@@ -28,12 +28,19 @@ struct reader_progress {
 
 // The heap module's bookkeeping.
 struct heap_state {
-    long long live_blocks;              // blocks obtained and not yet given back
-    long long shortages;                // allocations outside the indexes that found none
-    long long failing_allocation;       // when > 0, the allocation that many ahead fails (tests)
-    bool failing_onwards;               // and every one after it as well (tests)
-    bool refusing;                      // that failure came: every allocation fails (tests)
+    long long live_blocks; // blocks obtained and not yet given back
+    long long shortages;   // allocations outside the indexes that found none
+};
+
+// What a test arranged through the test hooks, which alone set it. In a caller's process it
+// stays zero, and `armed` is the one thing that the allocator and the lookups look at.
+struct test_arrangements {
+    bool armed;                         // something below was set
+    long long failing_allocation;       // when > 0, the allocation that many ahead fails
+    bool failing_onwards;               // and every one after it as well
+    bool refusing;                      // that failure came: every allocation fails
     long long failing_index_allocation; // the same, counting the indexes' blocks only
+    bool indexes_switched_off;          // lookups decline so that every caller walks
 };
 
 // Why an index declined a lookup it would otherwise have answered; each is counted.
@@ -73,8 +80,8 @@ struct repository_state {
                                // them anew from the records (index_recovery.cpp)
     long long index_losses;    // how often they were dropped for want of memory
     long long index_rebuilds;  // how often they were made anew from the records
-    bool indexes_switched_off; // lookups decline so that every caller walks (tests)
     std::array<long long, decline_reasons> declines; // lookups declined, by reason
+    test_arrangements tests;
 };
 
 // Zero at load time and trivially destroyed: nothing runs at exit, so rp_close may be called

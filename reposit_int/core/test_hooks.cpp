@@ -3,6 +3,8 @@
 // into the shared library callers load.
 #include "core/test_hooks.h"
 
+#include "reposit_int/reposit_int.h"
+
 #include "core/indexes.h"
 
 #include <numeric>
@@ -14,26 +16,29 @@ long long live_blocks() noexcept {
 }
 
 void fail_allocation(long long k) noexcept {
-    state.heap.failing_allocation = k;
-    state.heap.failing_onwards = false;
-    state.heap.refusing = false;
+    state.tests.armed = true;
+    state.tests.failing_allocation = k;
+    state.tests.failing_onwards = false;
+    state.tests.refusing = false;
 }
 
 void fail_allocations_from(long long k) noexcept {
     fail_allocation(k);
-    state.heap.failing_onwards = k > 0;
+    state.tests.failing_onwards = k > 0;
 }
 
 bool allocation_failure_pending() noexcept {
-    return state.heap.failing_allocation > 0;
+    return state.tests.failing_allocation > 0;
 }
 
 void fail_index_allocation(long long k) noexcept {
-    state.heap.failing_index_allocation = k;
+    state.tests.armed = true;
+    state.tests.failing_index_allocation = k;
 }
 
 void set_indexes_enabled(bool on) noexcept {
-    state.indexes_switched_off = !on;
+    state.tests.armed = true;
+    state.tests.indexes_switched_off = !on;
 }
 
 long long index_declines(decline_reason reason) noexcept {
@@ -42,6 +47,23 @@ long long index_declines(decline_reason reason) noexcept {
 
 long long index_declines() noexcept {
     return std::accumulate(state.declines.begin(), state.declines.end(), 0LL);
+}
+
+void clear_index_declines() noexcept {
+    state.declines = {};
+}
+
+void restart_cycle() noexcept {
+    state.initialised = false;
+    state.reader = {};
+}
+
+void close_keeping_messages() noexcept {
+    std::FILE* const messages = state.message_file;
+    state.message_file = nullptr;
+    rp_close();
+    state.message_file = messages;
+    state.reader = {};
 }
 
 std::size_t index_heap_bytes() noexcept {

@@ -34,6 +34,17 @@ void set_indexes_enabled(bool on) noexcept;
 long long index_declines(decline_reason reason) noexcept;
 long long index_declines() noexcept;
 
+// Sets every count of declines back to 0.
+void clear_index_declines() noexcept;
+
+// Lets one process run another library cycle after rp_close: the next rp_initialize starts
+// afresh, and the reader forgets a definition left open.
+void restart_cycle() noexcept;
+
+// rp_close, keeping the message file open for the next cycle's messages; the reader forgets
+// a definition left open. Lets a fuzzer start each input from an empty repository.
+void close_keeping_messages() noexcept;
+
 // The heap the indexes hold, in bytes.
 std::size_t index_heap_bytes() noexcept;
 

@@ -2,6 +2,7 @@
 // The state machine that turns the lines of one definition file into repository records.
 #include "reader/definition_reader.h"
 
+#include "core/binding.h"
 #include "core/constructors.h"
 #include "core/lookup.h"
 #include "core/memory.h"
@@ -203,10 +204,9 @@ rp_object* definition_reader::make_object(std::string_view name) noexcept {
     if (root_expected_)
         return make_root_object(name);
     if (state.reader.open_kind == definition_kind::instance_kind) {
-        // Without children yet, the kind's position is the front, the same as the end.
-        const rp_object* template_parent =
-            find_object_from(bound_template_->root, current_object_->name);
-        return make_kind_child(current_object_, template_parent, counterpart_, name);
+        // The checks made the counterpart a child of the current object's template object,
+        // and template names are unique: its parent is that template object.
+        return make_kind_child(current_object_, counterpart_->parent, counterpart_, name);
     }
     return make_child_object(current_object_, name, append_position);
 }
@@ -236,12 +236,26 @@ void definition_reader::on_end_object() noexcept {
     }
     if (open_objects_ <= 0)
         report(message::misplaced_end, "EndObject");
+    if (open_objects_ > 0 && !root_expected_)
+        bind_closed_object();
     if (current_object_ && current_object_->parent) {
         current_object_ = current_object_->parent;
         if (state.reader.open_kind != definition_kind::template_kind && counterpart_)
             counterpart_ = counterpart_->parent;
     }
     --open_objects_;
+}
+
+// The object closed is the current one, of the definition being read (its root is accepted and
+// an object is open), and none of its lines is still to come. An access or instance object
+// takes its template object's name string now, from the counterpart at hand (its attributes
+// were made with their template's strings), so that the binding pass has nothing left to
+// search for. Until then messages show the name as the file spells it. A root stays current
+// after its end line, but no later line of its definition reaches it by name. An object left
+// open is bound by the pass.
+void definition_reader::bind_closed_object() noexcept {
+    if (state.reader.open_kind != definition_kind::template_kind && current_object_ && counterpart_)
+        bind_object_name(current_object_, counterpart_);
 }
 
 void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
@@ -256,16 +270,25 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_outside_object, tokens.class_token, name);
         return;
     }
-    if (state.reader.open_kind != definition_kind::template_kind &&
-        !find_attribute(counterpart_, name)) {
+    if (state.reader.open_kind == definition_kind::template_kind) {
+        if (find_attribute(current_object_, name))
+            report(message::attribute_already_exists, name, current_object_->name);
+        else if (!add_attribute(current_object_, name, tokens.type))
+            out_of_memory_ = true;
+        return;
+    }
+    const rp_attribute* const counterpart = find_attribute(counterpart_, name);
+    if (!counterpart) {
         report(message::no_such_template_attribute, name, name_of(bound_template_));
         return;
     }
-    if (find_attribute(current_object_, name)) {
+    // The object's attributes carry their template's strings from the start, and a
+    // template's attribute names are unique by text: the same text is the same string.
+    if (find_attribute_by_identity(current_object_, counterpart->name)) {
         report(message::attribute_already_exists, name, current_object_->name);
         return;
     }
-    if (!add_attribute(current_object_, name, tokens.type))
+    if (!add_bound_attribute(current_object_, counterpart, tokens.type))
         out_of_memory_ = true;
 }
 

@@ -44,6 +44,7 @@ class definition_reader {
     // changed, when the heap has no room for it.
     std::int32_t* append_header(definition_kind kind, std::string_view name) noexcept;
     void reject_object() noexcept { skip_level_ = open_objects_; }
+    void bind_closed_object() noexcept;
 
     bool definition_exists(definition_kind kind, std::string_view name) const noexcept;
     // The current header of `kind` in this call: its name and root link, if any.

@@ -2,38 +2,53 @@
 // Reads a definition file in pieces of at most 79 characters, the line end included.
 #include "reader/line_source.h"
 
+#include <cstring>
+
 namespace rp {
 
 // After a failure the stream is never read again: a retry that succeeded would give the
 // lines behind a gap as if they followed on.
-int line_source::read_char() noexcept {
-    if (failed_)
-        return EOF;
-    const int c = std::getc(file_);
-    if (c == EOF && std::ferror(file_))
-        failed_ = true;
-    return c;
+void line_source::refill() noexcept {
+    const std::size_t left = end_ - begin_;
+    std::memmove(block_, block_ + begin_, left);
+    begin_ = 0;
+    end_ = left;
+    while (!ended_ && end_ - begin_ < piece_window) {
+        const std::size_t got = std::fread(block_ + end_, 1, block_size - end_, file_);
+        end_ += got;
+        if (got == 0 || std::feof(file_) || std::ferror(file_)) {
+            ended_ = true;
+            failed_ = std::ferror(file_) != 0;
+        }
+    }
 }
 
 bool line_source::next(std::string_view& piece) noexcept {
-    std::size_t length = 0;
-    while (length < piece_limit) {
-        int c = read_char();
-        if (c == EOF)
-            break;
-        if (c == '\r') {
-            const int following = read_char();
-            if (following == '\n')
-                c = '\n';
-            else if (following != EOF)
-                std::ungetc(following, file_);
+    if (end_ - begin_ < piece_window)
+        refill();
+    char* const start = block_ + begin_;
+    const std::size_t available = end_ - begin_;
+    if (available == 0)
+        return false;
+    const std::size_t window = available < piece_window ? available : piece_window;
+    auto* const line_feed = static_cast<char*>(std::memchr(start, '\n', window));
+    std::size_t length = window < piece_limit ? window : piece_limit;
+    std::size_t taken = length;
+    if (line_feed) {
+        const auto at = static_cast<std::size_t>(line_feed - start);
+        if (at > 0 && start[at - 1] == '\r') {
+            // CR LF is one character, the line end: the piece keeps a line feed in its place.
+            start[at - 1] = '\n';
+            length = at;
+            taken = at + 1;
+        } else if (at < piece_limit) {
+            length = at + 1;
+            taken = length;
         }
-        buffer_[length++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
     }
-    piece = std::string_view(buffer_, length);
-    return length > 0;
+    piece = std::string_view(start, length);
+    begin_ += taken;
+    return true;
 }
 
 } // namespace rp

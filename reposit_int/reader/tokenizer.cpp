@@ -5,58 +5,140 @@
 #include "core/attribute_types.h"
 #include "core/names.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rp {
 
 namespace {
 
+// Every class token with a meaning: the structure keywords and each attribute type's keyword.
 struct keyword {
     std::string_view word;
     line_class kind;
+    attr_type type = attr_type::integer;
 };
 
-constexpr std::array keywords{
+constexpr std::array structure_keywords{
     keyword{"Template", line_class::template_header}, keyword{"Access", line_class::access_header},
     keyword{"Instance", line_class::instance_header}, keyword{"Object", line_class::object},
     keyword{"EndTemplate", line_class::end_template}, keyword{"EndAccess", line_class::end_access},
     keyword{"EndInstance", line_class::end_instance}, keyword{"EndObject", line_class::end_object},
 };
 
-constexpr bool is_separator(char c) noexcept {
-    return c == ' ' || c == '\t';
+constexpr auto keywords = [] {
+    std::array<keyword, structure_keywords.size() + attribute_types.size()> all{};
+    std::size_t at = 0;
+    for (const keyword& k : structure_keywords)
+        all[at++] = k;
+    for (const attribute_type& t : attribute_types)
+        all[at++] = keyword{t.keyword, line_class::attribute, t.code};
+    return all;
+}();
+
+// The keywords of each length, so that a class token is compared with a few at most.
+inline constexpr std::size_t most_of_one_length = 4;
+using same_length = std::array<const keyword*, most_of_one_length>;
+
+constexpr auto keywords_by_length = [] {
+    std::array<same_length, class_token_limit + 1> table{};
+    for (const keyword& k : keywords)
+        for (const keyword*& slot : table[k.word.size()])
+            if (!slot) {
+                slot = &k;
+                break;
+            }
+    return table;
+}();
+
+constexpr bool every_keyword_filed() noexcept {
+    std::size_t filed = 0;
+    for (const same_length& row : keywords_by_length)
+        for (const keyword* k : row)
+            filed += k != nullptr;
+    return filed == keywords.size();
+}
+static_assert(every_keyword_filed(), "more keywords of one length than a row holds");
+
+// What a byte does to the tokens: a line end or a percent sign ends the line's text, spaces
+// and tabs separate tokens, a 0 byte ends what is kept of its token.
+enum class byte_role : unsigned char { ordinary, separator, end, zero };
+
+constexpr std::array<byte_role, 256> byte_roles = [] {
+    std::array<byte_role, 256> roles{};
+    roles[static_cast<unsigned char>(' ')] = byte_role::separator;
+    roles[static_cast<unsigned char>('\t')] = byte_role::separator;
+    roles[static_cast<unsigned char>('\n')] = byte_role::end;
+    roles[static_cast<unsigned char>('%')] = byte_role::end;
+    roles[0] = byte_role::zero;
+    return roles;
+}();
+
+constexpr byte_role role_of(char c) noexcept {
+    return byte_roles[static_cast<unsigned char>(c)];
 }
 
-// The next run of non-separator bytes at or after `at`; `at` moves past it.
-std::string_view next_token(std::string_view text, std::size_t& at) noexcept {
-    while (at < text.size() && is_separator(text[at]))
+// The next token at or after `at`, `at` moving past it; empty once the line's text has
+// ended. What is kept of it ends at its first 0 byte and at `limit` bytes.
+std::string_view next_token(std::string_view line, std::size_t& at, std::size_t limit) noexcept {
+    while (at < line.size() && role_of(line[at]) == byte_role::separator)
         ++at;
     const std::size_t start = at;
-    while (at < text.size() && !is_separator(text[at]))
+    std::size_t kept = limit;
+    for (;;) {
+        while (at < line.size() && role_of(line[at]) == byte_role::ordinary)
+            ++at;
+        if (at == line.size() || role_of(line[at]) != byte_role::zero)
+            break;
+        kept = std::min(kept, at - start);
         ++at;
-    return text.substr(start, at - start);
+    }
+    return line.substr(start, std::min(at - start, kept));
 }
+
+constexpr bool letters_only(std::string_view word) noexcept {
+    for (const char c : word)
+        if (fold_letter(c) < 'A' || fold_letter(c) > 'Z')
+            return false;
+    return !word.empty();
+}
+
+// Whether `token` is the keyword `word`, letter case aside. Keywords are letters only, and a
+// byte equals a letter but for case exactly when the two agree once the case bit is set.
+constexpr bool is_keyword(std::string_view word, std::string_view token) noexcept {
+    if (word.size() != token.size())
+        return false;
+    constexpr unsigned char case_bit = 0x20;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if ((static_cast<unsigned char>(word[i]) | case_bit) !=
+            (static_cast<unsigned char>(token[i]) | case_bit))
+            return false;
+    return true;
+}
+
+constexpr bool keywords_are_letters() noexcept {
+    for (const keyword& k : keywords)
+        if (!letters_only(k.word))
+            return false;
+    return true;
+}
+static_assert(keywords_are_letters(), "is_keyword compares letters only");
 
 } // namespace
 
 line_tokens tokenize(std::string_view line) noexcept {
-    line = line.substr(0, line.find('\n'));
-    line = line.substr(0, line.find('%'));
     std::size_t at = 0;
     line_tokens tokens;
-    tokens.class_token = as_name(next_token(line, at).substr(0, class_token_limit));
+    tokens.class_token = next_token(line, at, class_token_limit);
     if (tokens.class_token.empty())
         return tokens;
-    tokens.name = as_name(next_token(line, at).substr(0, name_token_limit));
+    tokens.name = next_token(line, at, name_token_limit);
     tokens.kind = line_class::unknown;
-    for (const keyword& k : keywords)
-        if (same_name(k.word, tokens.class_token))
-            tokens.kind = k.kind;
-    // Every attribute type's keyword opens an attribute line of that type.
-    for (const attribute_type& t : attribute_types)
-        if (same_name(t.keyword, tokens.class_token)) {
-            tokens.kind = line_class::attribute;
-            tokens.type = t.code;
+    for (const keyword* k : keywords_by_length[tokens.class_token.size()])
+        if (k && is_keyword(k->word, tokens.class_token)) {
+            tokens.kind = k->kind;
+            tokens.type = k->type;
+            break;
         }
     return tokens;
 }

@@ -39,18 +39,13 @@ template <class Value> void fill_missing(transfer_set<Value>& set) {
 
 } // namespace
 
-void get_object(rp_object* instance_object, const rp_object* access_object, fetch_set_int& ints,
-                fetch_set_real& reals, fetch_set_char& chars) noexcept {
-    serve_selected(
-        instance_object, access_object, ints, reals, chars,
-        [](const rp_attribute& a, auto& set) { fetch_scalar(a, set); },
-        [](const rp_attribute& a, auto& set) { fetch_buffer(a, set); });
-}
-
 void get_walk(rp_object* instance_object, const rp_object* access_object,
               const rp_object* template_root, fetch_set_int& ints, fetch_set_real& reals,
               fetch_set_char& chars) noexcept {
-    walk_with_sets<get_object>(instance_object, access_object, template_root, ints, reals, chars);
+    serve_walk(
+        instance_object, access_object, template_root, ints, reals, chars,
+        [](const rp_attribute& a, auto& set) { fetch_scalar(a, set); },
+        [](const rp_attribute& a, auto& set) { fetch_buffer(a, set); });
 }
 
 } // namespace rp

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Moving values between the objects of an instance and the caller's arrays, through an
-// access: one object pair at a time, or a pair with everything below it in transfer order.
+// access: a pair of objects with everything below it, in transfer order.
 #pragma once
 
 #include "core/records.h"
@@ -8,19 +8,14 @@
 
 namespace rp {
 
-// Storing: the selected attributes of `instance_object` take the next values and count
-// entries of the sets; the walk does so for every pair of equal names below the pair too.
-// `template_root` is the root of the instance's template (null when it has none): the walk
-// pairs children through it.
-void put_object(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
-                store_set_real& reals, store_set_char& chars) noexcept;
+// Storing: the selected attributes of `instance_object`, and of every pair of equal names
+// below it, take the next values and count entries of the sets. `template_root` is the root
+// of the instance's template (null when it has none): the walk pairs children through it.
 void put_walk(rp_object* instance_object, const rp_object* access_object,
               const rp_object* template_root, store_set_int& ints, store_set_real& reals,
               store_set_char& chars) noexcept;
 
 // Retrieving: the same pairs in the same order, copied into the sets as far as they have room.
-void get_object(rp_object* instance_object, const rp_object* access_object, fetch_set_int& ints,
-                fetch_set_real& reals, fetch_set_char& chars) noexcept;
 void get_walk(rp_object* instance_object, const rp_object* access_object,
               const rp_object* template_root, fetch_set_int& ints, fetch_set_real& reals,
               fetch_set_char& chars) noexcept;

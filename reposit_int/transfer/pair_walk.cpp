@@ -4,11 +4,19 @@
 
 namespace rp {
 
+// Once the children of `access_child`'s name have run out, the child after the last of them
+// likely has the next access child's name.
 object_pair search_pair(const rp_object* instance_parent, const rp_object* access_child,
                         const rp_object* previous, const rp_object* template_root) noexcept {
-    for (; access_child; access_child = access_child->next_sibling, previous = nullptr)
+    if (!access_child)
+        return {nullptr, nullptr};
+    if (rp_object* const instance_child =
+            next_child_named(instance_parent, previous, access_child->name, template_root))
+        return {instance_child, access_child};
+    for (access_child = access_child->next_sibling; access_child;
+         access_child = access_child->next_sibling)
         if (rp_object* const instance_child =
-                next_child_named(instance_parent, previous, access_child->name, template_root))
+                first_child_named(instance_parent, access_child->name, template_root, previous))
             return {instance_child, access_child};
     return {nullptr, nullptr};
 }

@@ -60,13 +60,4 @@ void walk_pairs(rp_object* instance_object, const rp_object* access_object,
     }
 }
 
-// walk_pairs with an action on objects that takes the three transfer sets along.
-template <auto object_action, class Ints, class Reals, class Chars>
-void walk_with_sets(rp_object* instance_object, const rp_object* access_object,
-                    const rp_object* template_root, Ints& ints, Reals& reals,
-                    Chars& chars) noexcept {
-    walk_pairs(instance_object, access_object, template_root,
-               [&](rp_object* i, const rp_object* a) { object_action(i, a, ints, reals, chars); });
-}
-
 } // namespace rp

@@ -54,18 +54,13 @@ template <class Value> void store_buffer(rp_attribute& attribute, transfer_set<V
 
 } // namespace
 
-void put_object(rp_object* instance_object, const rp_object* access_object, store_set_int& ints,
-                store_set_real& reals, store_set_char& chars) noexcept {
-    serve_selected(
-        instance_object, access_object, ints, reals, chars,
-        [](rp_attribute& a, auto& set) { store_scalar(a, set); },
-        [](rp_attribute& a, auto& set) { store_buffer(a, set); });
-}
-
 void put_walk(rp_object* instance_object, const rp_object* access_object,
               const rp_object* template_root, store_set_int& ints, store_set_real& reals,
               store_set_char& chars) noexcept {
-    walk_with_sets<put_object>(instance_object, access_object, template_root, ints, reals, chars);
+    serve_walk(
+        instance_object, access_object, template_root, ints, reals, chars,
+        [](rp_attribute& a, auto& set) { store_scalar(a, set); },
+        [](rp_attribute& a, auto& set) { store_buffer(a, set); });
 }
 
 } // namespace rp

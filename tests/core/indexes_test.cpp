@@ -75,8 +75,11 @@ rp_object* long_list_root(int n) {
 TEST(Indexes, CheckFindsALongAttributeListChangedBehindTheirBack) {
     rp_object* root = long_list_root(12);
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
-    EXPECT_EQ(rp::find_attribute(root, "A11"),
-              root->attributes->next == nullptr ? nullptr : rp::find_attribute(root, "a11"));
+    const rp_attribute* walked = root->attributes;
+    while (walked && !rp::same_name(walked->name, "a11"))
+        walked = walked->next;
+    ASSERT_NE(walked, nullptr);
+    EXPECT_EQ(rp::find_attribute(root, "A11"), walked);
     // One more attribute linked at the tail without the constructor.
     rp_attribute* last = rp::find_attribute(root, "a11");
     ASSERT_NE(last, nullptr);
@@ -169,7 +172,7 @@ TEST(Indexes, EachIndexBlockFailingInTurnChangesNoResult) {
             break; // the session asked for fewer blocks than k
         }
         EXPECT_EQ(seen, expected) << "index block " << k << " failing";
-        rp::state.declines = {};
+        rp::test_hooks::clear_index_declines();
     }
     EXPECT_GT(k, 10) << "the session exercises the indexes";
 }

@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "core/lookup.h"
-#include "core/state.h"
+#include "core/memory.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
 
@@ -68,11 +68,11 @@ TEST_F(Allocate, EachKindBringsItsAttributesUnset) {
     for (const growth& c : cases) {
         SCOPED_TRACE(c.kind);
         const int before = memory_of("I");
-        rp::state.current_counter = nullptr;
+        rp::memory::make_current(nullptr);
         rp_object* const object = allocate("I", c.kind, c.parent_kind ? a : r);
         const int k = static_cast<int>(c.attributes.size());
         EXPECT_EQ(memory_of("I") - before, 48 + 40 * k);
-        EXPECT_EQ(rp::state.current_counter, rp::find_instance("I")->counter);
+        EXPECT_EQ(rp::memory::current(), rp::find_instance("I")->counter);
         expect_unset_attributes(object, template_object(c.kind), c.attributes);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(Allocate, RefusalsCreateNothing) {
     EXPECT_EQ(new_messages(), "");
     const int memory = memory_of("I");
     const int other_memory = memory_of("J");
-    int* const current = rp::state.current_counter;
+    int* const current = rp::memory::current();
     for (const refusal& c : cases) {
         SCOPED_TRACE(std::string(c.instance) + " " + c.kind);
         rp_object* parent = handle(c.parent);
@@ -147,7 +147,7 @@ TEST_F(Allocate, RefusalsCreateNothing) {
         EXPECT_EQ(object, not_written);
         EXPECT_EQ(parent, handle(c.parent));
         EXPECT_EQ(new_messages(), c.expected);
-        EXPECT_EQ(rp::state.current_counter, current);
+        EXPECT_EQ(rp::memory::current(), current);
     }
     EXPECT_EQ(stray, 0);
     EXPECT_EQ(memory_of("I"), memory);

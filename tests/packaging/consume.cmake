@@ -24,6 +24,11 @@ if(NOT pc MATCHES "\nLicense: Apache-2.0\n")
   message(FATAL_ERROR "reposit_int.pc names no licence:\n${pc}")
 endif()
 
+# The C++ header stands alone in C++17, from the installed tree.
+file(WRITE ${WORK}/header_alone.cpp "#include <reposit_int/reposit_int.hpp>\n")
+run(${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only
+    -I${prefix}/include ${WORK}/header_alone.cpp)
+
 # find_package: the consumer project as installed, each of its programs run in a folder of
 # its own; every one stores the same values and leaves the same dump.
 set(with_fortran OFF)
@@ -33,9 +38,9 @@ endif()
 run(${CMAKE_COMMAND} -S ${doc}/examples/consumer -B ${WORK}/cmake-build
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_Fortran_COMPILER=${FORTRAN_COMPILER}
-    -DWITH_FORTRAN=${with_fortran})
+    -DCMAKE_CXX_STANDARD=17 -DCMAKE_CXX_EXTENSIONS=OFF -DWITH_FORTRAN=${with_fortran})
 run(${CMAKE_COMMAND} --build ${WORK}/cmake-build)
-set(programs geometry_c)
+set(programs geometry_c geometry_cpp)
 if(with_fortran)
   list(APPEND programs geometry_fortran)
 endif()

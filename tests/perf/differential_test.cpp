@@ -204,8 +204,7 @@ class sequence {
     // Runs the whole sequence in one library cycle and returns everything it observed.
     std::string run(bool indexed) {
         rp::test_hooks::set_indexes_enabled(indexed);
-        rp::state.initialised = false; // a fresh cycle in the same process
-        rp::state.reader = {};
+        rp::test_hooks::restart_cycle();
         const std::string tag = indexed ? "indexed" : "plain";
         int status = 0;
         rp_initialize(rp_test::scratch_path(tag + ".messages").c_str(), &status);

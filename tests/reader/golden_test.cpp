@@ -36,14 +36,13 @@ TEST_P(ReadGolden, MessagesAndDumpMatchTheExpectedFiles) {
               read_text(cases_dir() + "/" + c.name + ".messages"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadGolden,
-                         ::testing::Values(GoldenCase{"well_formed", 0},
-                                           GoldenCase{"line_errors", 2},
-                                           GoldenCase{"definition_errors", 2},
-                                           GoldenCase{"instance_order", 0},
-                                           GoldenCase{"long_lines", 2}, GoldenCase{"left_open", 0},
-                                           GoldenCase{"skipped_definitions", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadGolden,
+    ::testing::Values(GoldenCase{"well_formed", 0}, GoldenCase{"line_errors", 2},
+                      GoldenCase{"definition_errors", 2}, GoldenCase{"instance_order", 0},
+                      GoldenCase{"long_lines", 2}, GoldenCase{"left_open", 0},
+                      GoldenCase{"skipped_definitions", 2}, GoldenCase{"bound_spelling", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Read, MissingFileGivesMessage2AndStatus1) {
     const std::string messages = start_library();

@@ -105,4 +105,38 @@ TEST(LineSource, NulBytesAreOrdinaryBytes) {
     EXPECT_EQ(pieces_of(bytes), std::vector<std::string>{bytes});
 }
 
+// The pieces as a reader taking one character at a time cuts them.
+std::vector<std::string> pieces_one_at_a_time(const std::string& bytes) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const bool line_end = bytes[at] == '\n' ||
+                              (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n');
+        at += bytes[at] == '\r' && line_end;
+        piece += line_end ? '\n' : bytes[at];
+        if (line_end || piece.size() == rp::line_source::piece_limit)
+            pieces.push_back(std::move(piece)), piece.clear();
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+TEST(LineSource, PiecesAreCutAlikeWhereverABlockEnds) {
+    // Every hazard of a line end within a few pieces, slid across the end of the first block:
+    // long lines cut at 79, CR LF at and after the 79th character, lone and doubled CRs, NUL
+    // bytes, and a file ending inside a line after a CR.
+    const std::string hazards = std::string(78, 'a') + "\r\n" + std::string(79, 'b') + "\r\n" +
+                                "c\r\r\n" + std::string("\0\0\n", 3) + std::string(150, 'd') +
+                                "\nObject R\r\nEnd\r";
+    const std::size_t block = rp::line_source::block_size;
+    for (std::size_t lead = block - 2 * hazards.size(); lead <= block + 2; ++lead) {
+        std::string bytes(lead, 'x');
+        for (std::size_t at = 60; at < lead; at += 61)
+            bytes[at] = '\n';
+        bytes += hazards;
+        ASSERT_EQ(pieces_of(bytes), pieces_one_at_a_time(bytes)) << "hazards at " << lead;
+    }
+}
+
 } // namespace

@@ -174,6 +174,8 @@ TEST(JsonForm, RoundTripsTheExampleAndNamesWhatItCannotRead) {
                   "\"V2\"", "\"V\\u0100\""),
          "above U+00FF in a Latin-1 document"},
         {replaced(json, "\"kind\":\"Template\"", "\"kind\":\"Tmpl\""), "kind is"},
+        {replaced(json, "\"memory\":899", "\"memory\":[899]"),
+         "\"memory\" is a string or a number"},
         {replaced(json, "\"name\":\"Valve\"", "\"title\":\"Valve\""), "an object without a name"},
         {json.substr(0, json.size() / 2), "expected"},
     };

@@ -58,7 +58,7 @@ TEST_F(Size, CountsObjectsTheWalkDoesNotReach) {
     // A child placed off its kind's position turns the kind index off for the tree, so the
     // pairing of the transfers declined to it and scanned.
     EXPECT_GT(rp::test_hooks::index_declines(rp::decline_reason::unplaced_child), 0);
-    rp::state.declines = {};
+    rp::test_hooks::clear_index_declines();
 }
 
 // Type codes outside 1 to 6 (no definition file makes them) neither take nor give values.

@@ -15,7 +15,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/run_checked.cmake)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 set(doc share/doc/reposit_int)
-foreach(file bin/reposit_int.dll bin/reposit_int.dll.debug bin/reposit.exe bin/reposit.exe.debug
+foreach(file README.txt LICENSE ${doc}/LICENSE ${doc}/examples/consumer/CMakeLists.txt
+             include/reposit_int/reposit_int.hpp
+             bin/reposit_int.dll bin/reposit_int.dll.debug bin/reposit.exe bin/reposit.exe.debug
              lib/reposit_int.lib lib/reposit_int.def lib/libreposit_int.dll.a
              lib/cmake/reposit_int/reposit_intConfig.cmake lib/pkgconfig/reposit_int.pc
              include/reposit_int/reposit_int.h include/reposit_int/reposit_int.f90

@@ -50,33 +50,50 @@ std::string quoted_argument(const std::string& argument) {
 
 } // namespace
 
-std::optional<std::string> run_check_child(const std::string& program,
-                                           const std::vector<std::string>& files) {
-    const scratch_file output("lsp-check");
+check_child::check_child(const std::string& program, const std::vector<std::string>& files)
+    : output_("lsp-check") {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out = CreateFileA(output.path().c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileA(output_.path().c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+        return;
+    // The child must not read the server's input, which carries the client's messages.
+    HANDLE nothing =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::string command = quoted_argument(program) + " check --format=gnu";
     for (const std::string& file : files)
         command += " " + quoted_argument(file);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = nothing;
     startup.hStdOutput = out;
-    startup.hStdError = out;
+    startup.hStdError = nothing;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child);
+    started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                              nullptr, nullptr, &startup, &child);
     CloseHandle(out);
-    if (!started)
-        return std::nullopt;
-    WaitForSingleObject(child.hProcess, INFINITE);
+    if (nothing != INVALID_HANDLE_VALUE)
+        CloseHandle(nothing);
+    if (!started_)
+        return;
     CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    return read_input(output.path(), input_mode::text);
+    process_ = child.hProcess;
+}
+
+std::optional<std::string> check_child::finish() {
+    if (!started_)
+        return std::nullopt;
+    started_ = false;
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    const bool answered = GetExitCodeProcess(process_, &code) && code <= 2;
+    CloseHandle(process_);
+    if (!answered)
+        return std::nullopt;
+    return read_input(output_.path(), input_mode::text);
 }
 
 #else
@@ -87,9 +104,8 @@ std::string own_program(const char* argv0) {
     return error ? std::string(argv0) : self.string();
 }
 
-std::optional<std::string> run_check_child(const std::string& program,
-                                           const std::vector<std::string>& files) {
-    const scratch_file output("lsp-check");
+check_child::check_child(const std::string& program, const std::vector<std::string>& files)
+    : output_("lsp-check") {
     std::vector<std::string> arguments{program, "check", "--format=gnu"};
     arguments.insert(arguments.end(), files.begin(), files.end());
     std::vector<char*> argv;
@@ -99,28 +115,36 @@ std::optional<std::string> run_check_child(const std::string& program,
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
-        return std::nullopt;
+        return;
     // The child must not read the server's input, which carries the client's messages.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.path().c_str(),
+    posix_spawn_file_actions_addopen(&actions, 1, output_.path().c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    started_ = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    pid_ = child;
+}
+
+std::optional<std::string> check_child::finish() {
+    if (!started_)
         return std::nullopt;
+    started_ = false;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
+    while (waitpid(pid_, &status, 0) < 0)
         if (errno != EINTR)
             return std::nullopt;
     // 0 to 2 are the checker's answers; anything else (a signal, no memory) is no answer.
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
         return std::nullopt;
-    return read_input(output.path(), input_mode::text);
+    return read_input(output_.path(), input_mode::text);
 }
 
 #endif
+
+check_child::~check_child() {
+    finish();
+}
 
 } // namespace reposit_tool

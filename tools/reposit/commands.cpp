@@ -28,10 +28,6 @@ constexpr const char* standard_input_name = "<stdin>";
 
 enum exit_code : int { clean = 0, reported = 1, failed = 2 };
 
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 void complain(const std::string& text) {
     std::cerr << "reposit: " << text << "\n";
 }
@@ -62,6 +58,13 @@ struct definition_input {
     std::optional<std::string> bytes; // none: the tool could not read it
 };
 
+// The library writes its message file in text mode, which on Windows ends lines with CR LF.
+#ifdef _WIN32
+constexpr bool text_files_end_lines_with_cr = true;
+#else
+constexpr bool text_files_end_lines_with_cr = false;
+#endif
+
 // A command's reading of definition files: the library in this process, the report printed
 // as each call leaves its messages, and the outline and model of what the library read.
 class definition_reading {
@@ -77,7 +80,8 @@ class definition_reading {
                      scratch_folder_shown());
             return false;
         }
-        in_.open(messages_.path());
+        // Binary, so that the position is a byte offset the seek in print_new keeps exact.
+        in_.open(messages_.path(), std::ios::binary);
         if (!in_) {
             complain("cannot read back the message file in the scratch folder " +
                      scratch_folder_shown());
@@ -122,9 +126,8 @@ class definition_reading {
         int status = 0;
         rp_read(directory_variable, read.c_str(), &status);
         if (input.bytes && status != 1) {
-            if (const std::unique_ptr<std::FILE, file_closer> in(std::fopen(read.c_str(), "r")); in)
-                outline_.follow(in.get(), input.shown);
             model_.follow(input.shown, std::move(*input.bytes));
+            outline_.follow(model_.files().back());
         }
         print_new(status == 1 || status == 2, read, input.shown);
         if (status == RP_STATUS_NO_MEMORY)
@@ -144,9 +147,14 @@ class definition_reading {
             pending_ += piece;
             if (!line_ended || in_.bad())
                 break;
+            if (text_files_end_lines_with_cr && !pending_.empty() && pending_.back() == '\r')
+                pending_.pop_back();
             take(read, shown);
         }
+        // A stream that met the end of the file sees what the library writes later only once
+        // it seeks (so it is with the Windows runtime); a seek to where it stands costs nothing.
         in_.clear();
+        in_.seekg(0, std::ios::cur);
         const bool complete = pending_.empty() && !report_.in_message();
         if (!complete) {
             take(read, shown);

@@ -2,6 +2,8 @@
 // The model of definition files, built by following the reader's rules line by line.
 #include "definition_model.h"
 
+#include "outline.h"
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -28,16 +30,10 @@ char folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return folded(x) == folded(y);
-           });
-}
-
 template <std::size_t N>
 int index_in(const std::array<std::string_view, N>& words, std::string_view word) {
     for (std::size_t i = 0; i < N; ++i)
-        if (same(words[i], word))
+        if (same_name(words[i], word))
             return static_cast<int>(i);
     return -1;
 }
@@ -49,9 +45,9 @@ classified classify(std::string_view class_token) {
         return {line_class::header, k};
     if (const int k = index_in(end_words, class_token); k >= 0)
         return {line_class::end, k};
-    if (same(class_token, "Object"))
+    if (same_name(class_token, "Object"))
         return {line_class::object};
-    if (same(class_token, "EndObject"))
+    if (same_name(class_token, "EndObject"))
         return {line_class::end_object};
     if (index_in(type_words, class_token) >= 0)
         return {line_class::attribute};
@@ -108,15 +104,15 @@ std::string_view kind_word(definition_kind kind) {
     return header_words[static_cast<std::size_t>(kind)];
 }
 
-std::string_view end_word(definition_kind kind) {
-    return end_words[static_cast<std::size_t>(kind)];
+std::optional<definition_kind> kind_named(std::string_view class_token) {
+    const classified c = classify(class_token);
+    if (c.what != line_class::header && c.what != line_class::end)
+        return std::nullopt;
+    return static_cast<definition_kind>(c.kind);
 }
 
-std::string name_key(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        c = folded(c);
-    return key;
+std::string_view end_word(definition_kind kind) {
+    return end_words[static_cast<std::size_t>(kind)];
 }
 
 std::string_view nearest(std::string_view word, std::span<const std::string_view> candidates) {
@@ -202,7 +198,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     };
     const classified c = classify(t.class_token.text);
     const std::string name(t.name.text);
-    const std::string key = name_key(name);
+    const std::string key = folded_name(name);
     const auto finish = [&] {
         role.definition = s.open_definition(open_kind_);
         role.object = role.definition == none ? none : s.object;
@@ -329,7 +325,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
             const model_object& o = bound.objects[found->second];
             const model_object* current = s.object == none ? nullptr : &def.objects[s.object];
             if (o.parent == none || !current ||
-                !same(bound.objects[o.parent].name, current->name)) {
+                !same_name(bound.objects[o.parent].name, current->name)) {
                 note(26, o.at, -1,
                      o.parent == none
                          ? "in template " + quoted(bound.name) + ", " + quoted(o.name) +
@@ -463,11 +459,11 @@ constexpr std::size_t searched_attributes = 8;
 std::size_t model_object::attribute_named(std::string_view name) const {
     if (attributes.size() <= searched_attributes) {
         for (std::size_t i = 0; i < attributes.size(); ++i)
-            if (same(attributes[i].name, name))
+            if (same_name(attributes[i].name, name))
                 return i;
         return none;
     }
-    const auto found = attributes_by_name.find(name_key(name));
+    const auto found = attributes_by_name.find(folded_name(name));
     return found == attributes_by_name.end() ? none : found->second;
 }
 
@@ -475,9 +471,9 @@ void model_object::add_attribute(model_attribute attribute) {
     attributes.push_back(std::move(attribute));
     if (attributes.size() == searched_attributes + 1)
         for (std::size_t i = 0; i < attributes.size(); ++i)
-            attributes_by_name.try_emplace(name_key(attributes[i].name), i);
+            attributes_by_name.try_emplace(folded_name(attributes[i].name), i);
     else if (attributes.size() > searched_attributes + 1)
-        attributes_by_name.try_emplace(name_key(attributes.back().name), attributes.size() - 1);
+        attributes_by_name.try_emplace(folded_name(attributes.back().name), attributes.size() - 1);
 }
 
 std::size_t definition_model::file_named(std::string_view path) const {
@@ -488,7 +484,7 @@ std::size_t definition_model::file_named(std::string_view path) const {
 }
 
 std::size_t definition_model::template_with_root(std::string_view root_name) const {
-    const auto found = template_roots_.find(name_key(root_name));
+    const auto found = template_roots_.find(folded_name(root_name));
     return found == template_roots_.end() ? none : found->second;
 }
 

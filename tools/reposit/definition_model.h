@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +21,9 @@ namespace reposit_tool {
 enum class definition_kind { template_, access, instance };
 
 std::string_view kind_word(definition_kind kind); // "Template", "Access", "Instance"
-std::string_view end_word(definition_kind kind);  // "EndTemplate", ...
+// The kind that a header or end line's class token names, letter case aside.
+std::optional<definition_kind> kind_named(std::string_view class_token);
+std::string_view end_word(definition_kind kind); // "EndTemplate", ...
 inline constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 // A line of a file: the file's index in the model and the library's line number.
@@ -46,7 +49,7 @@ struct model_object {
     std::vector<std::size_t> children;
     std::vector<model_attribute> attributes;
     std::size_t counterpart = none; // in an access or instance: the template's object
-    // The first attribute of each name (name_key), kept once the list is long, so that an
+    // The first attribute of each name (folded_name), kept once the list is long, so that an
     // object of many attributes costs one lookup per attribute line.
     std::unordered_map<std::string, std::size_t> attributes_by_name;
 
@@ -127,9 +130,6 @@ line_class class_of(std::string_view class_token);
 // Every keyword, and the attribute types among them, spelt as the format writes them.
 std::span<const std::string_view> keywords();
 std::span<const std::string_view> type_keywords();
-
-// Names compared as the library compares them: the key of the letters A to Z folded.
-std::string name_key(std::string_view name);
 
 // The nearest of `candidates` to `word` by edit distance, letter case aside, or empty when
 // none is close enough to be a likely misspelling.

@@ -31,9 +31,17 @@ void append_scalar(std::string& out, value_type type, value_state state, double 
 }
 
 bool is_missing(value_type type, const dump_element& element) {
-    return type == value_type::string     ? element.byte == '\0'
-           : type == value_type::intarray ? element.integer == missing_int
-                                          : element.real.missing;
+    switch (pool_of(type)) {
+    case element_pool::bytes:
+        return element.byte == '\0';
+    case element_pool::integers:
+        return element.integer == missing_int;
+    case element_pool::reals:
+        return element.real.missing;
+    case element_pool::none:
+        break;
+    }
+    return false;
 }
 
 void append_element(std::string& out, value_type type, const dump_element& element,
@@ -42,14 +50,22 @@ void append_element(std::string& out, value_type type, const dump_element& eleme
     if (is_missing(type, element)) {
         out += missing_word;
         gap = "     ";
-    } else if (type == value_type::string) {
-        out += element.byte;
-        gap = "           ";
-    } else if (type == value_type::intarray) {
-        append_integer_field(out, element.integer);
-        gap = "  ";
     } else {
-        append_real(out, element.real.value);
+        switch (pool_of(type)) {
+        case element_pool::bytes:
+            out += element.byte;
+            gap = "           ";
+            break;
+        case element_pool::integers:
+            append_integer_field(out, element.integer);
+            gap = "  ";
+            break;
+        case element_pool::reals:
+            append_real(out, element.real.value);
+            break;
+        case element_pool::none:
+            break;
+        }
     }
     out.append(gap).append("(");
     append_int(out, static_cast<std::int32_t>(position));

@@ -32,6 +32,28 @@ enum class value_state : std::uint8_t { present, missing, null };
 
 enum class line_end : std::uint8_t { lf, crlf };
 
+// Where the model keeps the elements of a type: none for a scalar, else the pool of the
+// String bytes, Intarray integers or Realarray reals. Every choice by type is a switch over
+// value_type or this, without a default, so that a type added to the library and not here
+// fails to compile instead of being read as another.
+enum class element_pool : std::uint8_t { none, bytes, integers, reals };
+
+constexpr element_pool pool_of(value_type type) {
+    switch (type) {
+    case value_type::integer:
+    case value_type::enumeration:
+    case value_type::real:
+        return element_pool::none;
+    case value_type::string:
+        return element_pool::bytes;
+    case value_type::intarray:
+        return element_pool::integers;
+    case value_type::realarray:
+        return element_pool::reals;
+    }
+    return element_pool::none;
+}
+
 inline constexpr std::int32_t missing_int = RP_MISSING_INT; // an Intarray element shown as Missing
 
 // A Realarray element. A present element may print as 1.0000e+35 without being the
@@ -103,11 +125,19 @@ class dump_model {
     // Whether `keep` has seen the name.
     bool knows(std::string_view name) const { return index_.contains(name); }
 
-    // The number of elements in the pool of a String, Intarray or Realarray type.
+    // The number of elements in the pool of a type with elements.
     std::size_t pool_size(value_type type) const {
-        return type == value_type::string     ? bytes.size()
-               : type == value_type::intarray ? integers.size()
-                                              : reals.size();
+        switch (pool_of(type)) {
+        case element_pool::bytes:
+            return bytes.size();
+        case element_pool::integers:
+            return integers.size();
+        case element_pool::reals:
+            return reals.size();
+        case element_pool::none:
+            break;
+        }
+        return 0;
     }
 
     std::string_view text_of(const dump_attribute& a) const {
@@ -119,14 +149,37 @@ class dump_model {
     std::span<const real_element> reals_of(const dump_attribute& a) const {
         return std::span(reals).subspan(a.first, a.count);
     }
+    // Appends `e` to the pool of `type`, a type with elements.
+    void add_element(value_type type, const dump_element& e) {
+        switch (pool_of(type)) {
+        case element_pool::bytes:
+            bytes += e.byte;
+            break;
+        case element_pool::integers:
+            integers.push_back(e.integer);
+            break;
+        case element_pool::reals:
+            reals.push_back(e.real);
+            break;
+        case element_pool::none:
+            break;
+        }
+    }
     dump_element element_at(const dump_attribute& a, std::size_t i) const {
         dump_element e;
-        if (a.type == value_type::string)
+        switch (pool_of(a.type)) {
+        case element_pool::bytes:
             e.byte = text_of(a)[i];
-        else if (a.type == value_type::intarray)
+            break;
+        case element_pool::integers:
             e.integer = integers_of(a)[i];
-        else
+            break;
+        case element_pool::reals:
             e.real = reals_of(a)[i];
+            break;
+        case element_pool::none:
+            break;
+        }
         return e;
     }
     std::span<const dump_object> objects_of(const dump_definition& d) const {
@@ -184,8 +237,7 @@ bool kind_of_word(std::string_view word, definition_kind& kind);
 bool type_of_word(std::string_view word, value_type& type);
 
 constexpr bool has_elements(value_type type) {
-    return type == value_type::string || type == value_type::intarray ||
-           type == value_type::realarray;
+    return pool_of(type) != element_pool::none;
 }
 
 // "Template Engine/Engine/Cylinder[2]" for an object, one more "/name" for an attribute.

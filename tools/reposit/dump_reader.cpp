@@ -61,19 +61,25 @@ std::optional<dump_element> element_of(value_type type, std::string_view text,
     dump_element read; // Missing until the line says otherwise
     if (trim(body) == layout::missing_word)
         return read;
-    if (type == value_type::string) {
+    switch (pool_of(type)) {
+    case element_pool::bytes:
         if (body.size() < 2 || !all_spaces(body.substr(1)))
             return std::nullopt;
         read.byte = body.front();
-    } else if (type == value_type::intarray) {
+        return read;
+    case element_pool::integers:
         if (body.starts_with(' ') || !parse_int32(trim(body), read.integer))
             return std::nullopt;
-    } else {
+        return read;
+    case element_pool::reals:
         if (!parse_real(trim(body), read.real.value))
             return std::nullopt;
         read.real.missing = false;
+        return read;
+    case element_pool::none:
+        break;
     }
-    return read;
+    return std::nullopt;
 }
 
 // Whether `value` is, to the byte, what the writer puts where a line of the type starts its
@@ -405,12 +411,7 @@ class dump_parser {
                     ? "expected one character before " + mark
                     : "expected a " + std::string(type == value_type::intarray ? "whole" : "real") +
                           " number or Missing before " + mark);
-        if (type == value_type::string)
-            model_.bytes += read->byte;
-        else if (type == value_type::intarray)
-            model_.integers.push_back(read->integer);
-        else
-            model_.reals.push_back(read->real);
+        model_.add_element(type, *read);
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -404,17 +405,22 @@ class dump_builder {
 
     bool element(const token& t) {
         const bool missing = t.what == token::form::null;
-        if (attribute_.type == value_type::intarray) {
-            std::int32_t number = missing_int;
-            if (!missing && !int32_of(t, number))
+        dump_element e; // Missing until the token says otherwise
+        switch (pool_of(attribute_.type)) {
+        case element_pool::integers:
+            if (!missing && !int32_of(t, e.integer))
                 return false;
-            model_.integers.push_back(number);
-            return true;
+            break;
+        case element_pool::reals:
+            e.real.missing = missing;
+            if (!missing && !real_of(t, e.real.value))
+                return false;
+            break;
+        case element_pool::bytes: // a String is one JSON string, never an array
+        case element_pool::none:
+            return fail("expected no array");
         }
-        real_element e{0, missing};
-        if (!missing && !real_of(t, e.value))
-            return false;
-        model_.reals.push_back(e);
+        model_.add_element(attribute_.type, e);
         return true;
     }
 
@@ -440,7 +446,7 @@ class dump_builder {
                 frames_.push_back({place::definitions});
                 return true;
             }
-            return skip();
+            return skip_unless({"format", "version", "line_end", "text_encoding", "total"});
         case place::definitions:
             if (!object)
                 return fail("expected '{'");
@@ -460,7 +466,7 @@ class dump_builder {
                 with_values_ = definition_.kind == definition_kind::instance;
                 return open_object(0);
             }
-            return skip();
+            return skip_unless({"kind", "name", "memory"});
         case place::object:
             if (key_ == "attributes" || key_ == "children") {
                 if (object)
@@ -471,7 +477,7 @@ class dump_builder {
                 frames_.push_back({key_ == "attributes" ? place::attributes : place::children});
                 return true;
             }
-            return skip();
+            return skip_unless({"name"});
         case place::children:
             if (!object)
                 return fail("expected '{'");
@@ -497,15 +503,19 @@ class dump_builder {
                 frames_.push_back({place::elements});
                 return true;
             }
-            return skip();
+            return skip_unless({"name", "type", "state"});
         case place::elements:
             return fail("expected an element");
         }
         return false;
     }
 
-    // An object or array as the value of a member this reader does not know: passed over.
-    bool skip() {
+    // An object or array as the value of a member: refused where a string or a number
+    // belongs, else passed over (a member this reader does not know).
+    bool skip_unless(std::initializer_list<std::string_view> scalars) {
+        for (const std::string_view scalar : scalars)
+            if (key_ == scalar)
+                return fail("\"" + key_ + "\" is a string or a number");
         skipping_ = 1;
         return true;
     }

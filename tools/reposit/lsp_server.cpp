@@ -173,6 +173,16 @@ std::vector<std::string> model_files(const std::string& document) {
     return {document};
 }
 
+// The name of a document's copy: its file name, in the bytes any file system takes (an
+// untitled document's URI may carry others).
+std::string copy_name(const std::string& path) {
+    std::string name = fs::path(path).filename().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            c = '_';
+    return name.empty() ? "document.def" : name;
+}
+
 struct document {
     std::string uri, path, text;
     // The model of the files up to this one, made again after any change.
@@ -307,16 +317,16 @@ void language_server::check(document& d) {
     auto model = std::make_unique<definition_model>();
     std::vector<std::string> given;                 // what the checker is asked to read
     std::map<std::string, std::string> shown_paths; // what it prints for each: the real path
+    std::vector<std::string> texts;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string text = text_of(files[i]);
-        model->follow(files[i], text);
+        const std::string& text = texts.emplace_back(text_of(files[i]));
         const bool open = std::any_of(documents_.begin(), documents_.end(),
                                       [&](const auto& e) { return e.second.path == files[i]; });
         std::string path = files[i];
         if (open) {
             // The editor's text, unsaved perhaps, in a copy of the same name.
-            const fs::path copy = fs::path(scratch_.path() + ".d") / std::to_string(i) /
-                                  fs::path(files[i]).filename();
+            const fs::path copy =
+                fs::path(scratch_.path() + ".d") / std::to_string(i) / copy_name(files[i]);
             std::error_code error;
             fs::create_directories(copy.parent_path(), error);
             std::ofstream(copy, std::ios::binary) << text;
@@ -325,9 +335,13 @@ void language_server::check(document& d) {
         given.push_back(path);
         shown_paths[path] = files[i];
     }
+    // The model is made while the checker runs.
+    check_child checker(program_, given);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        model->follow(files[i], std::move(texts[i]));
     d.file = files.size() - 1;
     d.model = std::move(model);
-    const std::optional<std::string> output = run_check_child(program_, given);
+    const std::optional<std::string> output = checker.finish();
     notify("textDocument/publishDiagnostics",
            {{"uri", d.uri},
             {"diagnostics", output ? diagnostics_for(d, *output, shown_paths) : json::array()}});

@@ -2,8 +2,6 @@
 // Numbers of a dump as text: read exactly, and written as the library writes them.
 #include "number_text.h"
 
-#include "dump/numbers.h"
-
 #include <charconv>
 #include <limits>
 
@@ -44,13 +42,22 @@ void append_int(std::string& out, std::int32_t number) {
     out.append(digits, result.ptr);
 }
 
+// As the dump writes a real: "%10.4e" with at least two exponent digits on every platform,
+// which std::to_chars gives on its own ("1.0000e+35", "       nan").
 void append_real(std::string& out, double number) {
-    out += rp::dump::real_text(number).view();
+    constexpr std::size_t width = 10;
+    const std::size_t start = out.size();
+    append_real_digits(out, number);
+    const std::size_t length = out.size() - start;
+    if (length < width)
+        out.insert(start, width - length, ' ');
 }
 
 void append_real_digits(std::string& out, double number) {
-    const rp::dump::real_text text(number);
-    out += text.view().substr(text.view().find_first_not_of(' '));
+    char digits[32];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::scientific, 4);
+    out.append(digits, result.ptr);
 }
 
 } // namespace reposit_tool

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 // The outline of definition files: which definitions their header lines open, in file
 // order, and which one is still open when the last file ends. The library keeps this to
-// itself, so the tool follows the header and end lines with a scanner of its own.
+// itself, so the tool follows the header and end lines of the pieces it cut.
 #pragma once
 
-#include "core/names.h"
+#include "definition_model.h"
+#include "source_text.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,9 +25,9 @@ struct definition_header {
 
 class definition_outline {
   public:
-    // Follows one file, read in the library's pieces of at most 79 characters. A header is
+    // Follows one file, cut in the library's pieces of at most 79 characters. A header is
     // taken as the library takes it: with a name that no definition of its kind has yet.
-    void follow(std::FILE* file, const std::string& shown_path);
+    void follow(const source_file& file);
 
     // Every definition opened, in file order.
     const std::vector<definition_header>& definitions() const { return definitions_; }
@@ -37,7 +38,7 @@ class definition_outline {
     }
 
   private:
-    void on_header(std::size_t kind, std::string_view name, const std::string& path, long line);
+    void on_header(definition_kind kind, std::string_view name, const std::string& path, long line);
 
     std::vector<definition_header> definitions_;
     // The names each kind has taken, with A to Z folded to lower case: one lookup per header
@@ -46,9 +47,14 @@ class definition_outline {
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
-// Names compared by the library's own rule, so that the outline and the library agree on
-// which header names and paths are the same: the letters A to Z without regard to case.
-using rp::same_name;
+// Names compared by the library's rule (docs/api.md), so that the outline and the library
+// agree on which header names and paths are the same: the letters A to Z without regard to
+// case, every other byte exactly.
+constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
+}
 
 // The key under which names that same_name takes as equal are equal: A to Z in lower case.
 std::string folded_name(std::string_view name);

@@ -1,0 +1,26 @@
+# SPDX-License-Identifier: Apache-2.0
+# The tool is a caller like any other: its sources include the library's public header and
+# their own headers, and its build compiles no source of the library.
+# cmake -DTOOL=<tools/reposit folder> -DLIBRARY=<reposit_int folder> -P public_surface.cmake
+file(GLOB sources ${TOOL}/*.cpp ${TOOL}/*.h)
+foreach(source ${sources})
+  file(STRINGS ${source} includes REGEX "^#include \"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    if(NOT header STREQUAL "reposit_int/reposit_int.h" AND NOT EXISTS ${TOOL}/${header})
+      list(APPEND reached "${source} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
+file(READ ${TOOL}/CMakeLists.txt build)
+file(GLOB_RECURSE library_sources RELATIVE ${LIBRARY} ${LIBRARY}/*.cpp)
+foreach(library_source ${library_sources})
+  string(FIND "${build}" "${library_source}" at)
+  if(at GREATER -1)
+    list(APPEND reached "the tool's build compiles ${library_source}")
+  endif()
+endforeach()
+if(reached)
+  list(JOIN reached "\n  " lines)
+  message(FATAL_ERROR "the tool reaches past the public header:\n  ${lines}")
+endif()
