@@ -373,15 +373,17 @@ struct checker_line {
 std::optional<checker_line> parse_checker_line(std::string_view line,
                                                const std::map<std::string, std::string>& shown) {
     checker_line c;
+    // The longest path given that starts the line: one path may start another.
+    std::size_t prefix = 0;
     for (const auto& [given, real] : shown)
-        if (line.starts_with(given) && line.size() > given.size() && line[given.size()] == ':' &&
-            given.size() >= c.path.size()) {
+        if (given.size() > prefix && line.starts_with(given) && line.size() > given.size() &&
+            line[given.size()] == ':') {
             c.path = real;
-            line.remove_prefix(given.size() + 1);
-            break;
+            prefix = given.size();
         }
     if (c.path.empty())
         return std::nullopt;
+    line.remove_prefix(prefix + 1);
     const auto number = [&](long& n) {
         std::size_t i = 0;
         for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && i < 9; ++i)
@@ -528,6 +530,10 @@ bool language_server::handle(const std::string& body) {
                 check(found->second);
         } else if (method == "textDocument/didClose") {
             closed(params);
+        } else if (method == "workspace/didChangeWatchedFiles") {
+            // A model's list or one of its files changed on disk: every open document again.
+            for (auto& [uri, d] : documents_)
+                check(d);
         } else if (method == "textDocument/hover" || method == "textDocument/definition" ||
                    method == "textDocument/completion") {
             const document* d = model_at(params);
