@@ -153,7 +153,7 @@ std::optional<std::string> tool_child::finish() {
     while (waitpid(pid_, &status, 0) < 0)
         if (errno != EINTR)
             return std::nullopt;
-    // 0 to 2 are the checker's answers; anything else (a signal, no memory) is no answer.
+    // 0 to 2 are the tool's answers; anything else (a signal, no memory) is no answer.
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
         return std::nullopt;
     code_ = WEXITSTATUS(status);
