@@ -11,6 +11,8 @@
 // an entry point that calls another, or a caller holding rp_lock all nest. Internal functions
 // take no lock; they run inside an entry point that holds it. A function that reads nothing but
 // constant data (rp_status_name, rp_status_text, rp_version) needs none, and never waits for it.
+// A new exported function also gets a row in the table of tests/threads, which checks that each
+// one waits for a lock another thread holds.
 //
 // The lock is plain data with constant initialisation: nothing runs at load or at exit, and it
 // works before rp_initialize and after rp_close. A process forked while another thread holds
