@@ -3,6 +3,8 @@
 // top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it.
 #include "core/lock.h"
 
+#include "core/indexes.h"
+
 #include "reposit_int/reposit_int.h"
 
 #include <atomic>
@@ -66,31 +68,30 @@ constinit std::atomic<thread_id> owner{no_thread};
 // How many times the owner holds the lock; only the owner touches it.
 constinit int holds = 0;
 
-bool owned_here() noexcept {
-    return same(owner.load(std::memory_order_relaxed), this_thread());
+bool owned_by(thread_id thread) noexcept {
+    return same(owner.load(std::memory_order_relaxed), thread);
 }
 
 } // namespace
 
 void acquire() noexcept {
-    if (owned_here()) {
+    const thread_id me = this_thread();
+    if (owned_by(me)) {
         ++holds;
-        return;
+    } else {
+        lock_native();
+        owner.store(me, std::memory_order_relaxed);
+        holds = 1;
     }
-    lock_native();
-    owner.store(this_thread(), std::memory_order_relaxed);
-    holds = 1;
+    // Every entry point begins here, before it touches the repository.
+    index::call_begins();
 }
 
 void release() noexcept {
-    if (!owned_here() || --holds > 0)
+    if (!owned_by(this_thread()) || --holds > 0)
         return;
     owner.store(no_thread, std::memory_order_relaxed);
     unlock_native();
-}
-
-bool held() noexcept {
-    return owned_here();
 }
 
 #ifndef _WIN32

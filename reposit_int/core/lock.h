@@ -10,7 +10,9 @@
 // deadlock by the thread that holds it, so a Fortran entry point that calls an rp_ entry point,
 // an entry point that calls another, or a caller holding rp_lock all nest. Internal functions
 // take no lock; they run inside an entry point that holds it. A function that reads nothing but
-// constant tables (rp_status_name, rp_status_text) needs none, and so never waits for it.
+// constant data (rp_status_name, rp_status_text, rp_version) needs none, and never waits for it.
+// A new exported function also gets a row in the table of tests/threads, which checks that each
+// one waits for a lock another thread holds.
 //
 // The lock is plain data with constant initialisation: nothing runs at load or at exit, and it
 // works before rp_initialize and after rp_close. A process forked while another thread holds
@@ -27,9 +29,6 @@ void acquire() noexcept;
 // Lets go of one hold of the calling thread; the last one frees the lock. A thread that does
 // not hold it changes nothing.
 void release() noexcept;
-
-// Whether the calling thread holds the lock.
-bool held() noexcept;
 
 // Holds the lock for the lifetime of the guard.
 class guard {

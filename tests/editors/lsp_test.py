@@ -4,7 +4,9 @@
 """
 import pathlib
 import re
+import shutil
 import sys
+import tempfile
 
 from lsp_client import Client
 
@@ -87,6 +89,20 @@ def case_model_files_in_order(program, _):
     assert client.diagnostics(tree) == []
     assert [d["code"] for d in client.diagnostics(uri)] == ["rp_read.27"]
     assert client.close() == 0
+
+
+def case_model_file_changed_on_disk(program, _):
+    # Without tree.def in the list, the access's root is the root of no template.
+    with tempfile.TemporaryDirectory() as folder:
+        model = pathlib.Path(shutil.copytree(FIXTURES / "model", pathlib.Path(folder) / "model"))
+        client, _ = started(program)
+        uri = open_document(client, model / "uses.def")
+        assert client.diagnostics(uri) == []
+        (model / "reposit.model").write_text("uses.def\n")
+        client.notify("workspace/didChangeWatchedFiles", {"changes": [
+            {"uri": (model / "reposit.model").as_uri(), "type": 2}]})
+        assert [d["code"] for d in client.diagnostics(uri)] == ["rp_read.24", "rp_read.24"]
+        assert client.close() == 0
 
 
 def case_hover_shows_the_type(program, _):

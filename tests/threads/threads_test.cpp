@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -384,6 +386,249 @@ TEST(Threads, RpLockKeepsOtherThreadsOutUntilItsLastUnlock) {
     intruder.join();
     EXPECT_TRUE(found("Late"));
     rp_close();
+}
+
+// One call of each exported function, harmless here: unknown names, no values, no room.
+struct entry_call {
+    const char* name;
+    std::function<void()> call;
+};
+
+std::vector<entry_call> every_entry_point(const std::string& dump_path) {
+    using i64 = std::int64_t;
+    return {
+        {"rp_initialize",
+         [] {
+             int s;
+             rp_initialize("", &s);
+         }},
+        {"rp_close", [] { rp_close(); }},
+        {"rp_read",
+         [] {
+             int s;
+             rp_read("RP_THREADS_DATA", "missing.def", &s);
+         }},
+        {"rp_dump",
+         [=] {
+             int s;
+             rp_dump(dump_path.c_str(), 0, 0, 0, &s);
+         }},
+        {"rp_new",
+         [] {
+             rp_object* r;
+             int s;
+             rp_new("N", "None", &r, &s);
+         }},
+        {"rp_find",
+         [] {
+             rp_object* r;
+             int s;
+             rp_find("N", &r, &s);
+         }},
+        {"rp_delete",
+         [] {
+             int s;
+             rp_delete("N", &s);
+         }},
+        {"rp_allocate",
+         [] {
+             rp_object *p = nullptr, *o = nullptr;
+             int s;
+             rp_allocate("N", "Item", &p, &o, &s);
+         }},
+        {"rp_query",
+         [] {
+             rp_object* p = nullptr;
+             int n, s;
+             rp_query("N", "Item", &p, 0, nullptr, &n, &s);
+         }},
+        {"rp_putdata",
+         [] {
+             int s;
+             rp_putdata("N", "All", 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                        nullptr, &s);
+         }},
+        {"rp_getdata",
+         [] {
+             int s;
+             rp_getdata("N", "All", 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                        nullptr, &s);
+         }},
+        {"rp_getsize",
+         [] {
+             int n[6], s;
+             rp_getsize("N", "All", n, n + 1, n + 2, n + 3, n + 4, n + 5, &s);
+         }},
+        {"rp_definitions",
+         [] {
+             int n, c, s;
+             rp_definitions(RP_TEMPLATE, 0, nullptr, 0, nullptr, &n, &c, &s);
+         }},
+        {"rp_definition",
+         [] {
+             rp_object* r;
+             int l[2], s;
+             rp_definition(RP_TEMPLATE, "N", &r, 0, nullptr, l, &s);
+         }},
+        {"rp_objectname",
+         [] {
+             int l, s;
+             rp_objectname(RP_TEMPLATE, "N", nullptr, 0, nullptr, &l, &s);
+         }},
+        {"rp_children",
+         [] {
+             int n, s;
+             rp_children(RP_TEMPLATE, "N", nullptr, 0, nullptr, &n, &s);
+         }},
+        {"rp_attributes",
+         [] {
+             int n, c, s;
+             rp_attributes(RP_TEMPLATE, "N", nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, &n,
+                           &c, &s);
+         }},
+        {"rp_attributedata",
+         [] {
+             int n, s;
+             rp_attributedata(RP_TEMPLATE, "N", nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, &n,
+                              &s);
+         }},
+        {"rp_indexes",
+         [] {
+             int in_use, dropped, rebuilt, s;
+             rp_indexes(&in_use, &dropped, &rebuilt, &s);
+         }},
+        {"rp_makestring", [] { std::free(rp_makestring("ab", 2)); }},
+        {"CloneToInt",
+         [] {
+             i64 a = 1;
+             FreeIntClone(1, &a, CloneToInt(1, &a, 1), 0);
+         }},
+        {"FreeIntClone",
+         [] {
+             i64 a = 1;
+             FreeIntClone(1, &a, nullptr, 0);
+         }},
+        {"RPINIT",
+         [] {
+             i64 s;
+             RPINIT("", &s, 0);
+         }},
+        {"RPREAD",
+         [] {
+             i64 s;
+             RPREAD("V", "F", &s, 1, 1);
+         }},
+        {"RPDUMP",
+         [=] {
+             i64 no = 0, s;
+             RPDUMP(dump_path.data(), &no, &no, &no, &s, dump_path.size());
+         }},
+        {"RPCLOS", [] { RPCLOS(); }},
+        {"RPNEW",
+         [] {
+             rp_object* r;
+             i64 s;
+             RPNEW("N", "None", &r, &s, 1, 4);
+         }},
+        {"RPFIND",
+         [] {
+             rp_object* r;
+             i64 s;
+             RPFIND("N", &r, &s, 1);
+         }},
+        {"RPDELE",
+         [] {
+             i64 s;
+             RPDELE("N", &s, 1);
+         }},
+        {"RPALLO",
+         [] {
+             rp_object *p = nullptr, *o = nullptr;
+             i64 s;
+             RPALLO("N", "Item", &p, &o, &s, 1, 4);
+         }},
+        {"RPQERY",
+         [] {
+             rp_object* p = nullptr;
+             i64 c = 0, n, s;
+             RPQERY("N", "Item", &p, &c, nullptr, &n, &s, 1, 4);
+         }},
+        {"RPPUTD",
+         [] {
+             i64 z = 0, s;
+             RPPUTD("N", "All", &z, nullptr, &z, nullptr, &z, nullptr, &z, nullptr, &z, nullptr, &z,
+                    nullptr, &s, 1, 3, 0);
+         }},
+        {"RPGETD",
+         [] {
+             i64 z = 0, s;
+             RPGETD("N", "All", &z, nullptr, &z, nullptr, &z, nullptr, &z, nullptr, &z, nullptr, &z,
+                    nullptr, &s, 1, 3, 0);
+         }},
+        {"RPGETS",
+         [] {
+             i64 n[6], s;
+             RPGETS("N", "All", n, n + 1, n + 2, n + 3, n + 4, n + 5, &s, 1, 3);
+         }},
+        {"RPLOCK",
+         [] {
+             RPLOCK();
+             RPUNLK();
+         }},
+        {"rp_lock",
+         [] {
+             rp_lock();
+             rp_unlock();
+         }},
+    };
+}
+
+// What answers at once while another thread holds the lock: the functions of constant data,
+// which take no lock, and an unlock from a thread that holds none, which changes nothing.
+constexpr const char* at_once[] = {"rp_version", "rp_status_name", "rp_status_text", "rp_unlock",
+                                   "RPUNLK"};
+
+// While a thread holds rp_lock, a call of any exported function from another thread waits
+// until the lock is free, but for those that answer at once. The table
+// names every function the library exports (gfortran's aliases are the same functions).
+TEST(Threads, EveryEntryPointWaitsForTheLock) {
+    start();
+    const std::vector<entry_call> calls = every_entry_point(rp_test::scratch_path("x.dump"));
+    std::istringstream exported(
+        rp_test::read_text(rp_test::data_path("fortran/exported_symbols.expected")));
+    std::string name;
+    while (std::getline(exported, name)) {
+        const bool alias = !name.empty() && name.back() == '_';
+        const bool constant =
+            std::find(std::begin(at_once), std::end(at_once), name) != std::end(at_once);
+        const bool in_table = std::any_of(calls.begin(), calls.end(),
+                                          [&](const entry_call& c) { return c.name == name; });
+        EXPECT_TRUE(name.empty() || alias || constant || in_table) << name << " is not called here";
+    }
+    std::vector<std::atomic<bool>> returned(calls.size());
+    rp_lock();
+    std::vector<std::thread> callers;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        callers.emplace_back([&, i] {
+            calls[i].call();
+            returned[i] = true;
+        });
+    bool answered = false;
+    std::thread at_once_caller([&] {
+        rp_unlock();
+        RPUNLK();
+        answered = rp_version() != nullptr && rp_status_name("rp_new", 1) != nullptr &&
+                   rp_status_text("rp_new", 1) != nullptr;
+    });
+    at_once_caller.join(); // would never return if these waited for the lock
+    EXPECT_TRUE(answered);
+    for (int turn = 0; turn < 1000; ++turn)
+        std::this_thread::yield(); // give every caller the chance to get in
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_FALSE(returned[i]) << calls[i].name << " did not wait for the lock";
+    rp_unlock();
+    for (std::thread& t : callers)
+        t.join();
 }
 
 #ifndef _WIN32

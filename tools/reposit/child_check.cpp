@@ -53,23 +53,30 @@ std::string quoted_argument(const std::string& argument) {
 check_child::check_child(const std::string& program, const std::vector<std::string>& files)
     : output_("lsp-check") {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out = CreateFileA(output_.path().c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileA(output_.path().c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE)
         return;
+    // The child must not read the server's input, which carries the client's messages.
+    HANDLE nothing =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::string command = quoted_argument(program) + " check --format=gnu";
     for (const std::string& file : files)
         command += " " + quoted_argument(file);
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
+    startup.hStdInput = nothing;
     startup.hStdOutput = out;
-    startup.hStdError = nullptr;
+    startup.hStdError = nothing;
     PROCESS_INFORMATION child{};
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                               nullptr, nullptr, &startup, &child);
     CloseHandle(out);
+    if (nothing != INVALID_HANDLE_VALUE)
+        CloseHandle(nothing);
     if (!started_)
         return;
     CloseHandle(child.hThread);

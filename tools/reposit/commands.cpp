@@ -58,6 +58,13 @@ struct definition_input {
     std::optional<std::string> bytes; // none: the tool could not read it
 };
 
+// The library writes its message file in text mode, which on Windows ends lines with CR LF.
+#ifdef _WIN32
+constexpr bool text_files_end_lines_with_cr = true;
+#else
+constexpr bool text_files_end_lines_with_cr = false;
+#endif
+
 // A command's reading of definition files: the library in this process, the report printed
 // as each call leaves its messages, and the outline and model of what the library read.
 class definition_reading {
@@ -73,7 +80,8 @@ class definition_reading {
                      scratch_folder_shown());
             return false;
         }
-        in_.open(messages_.path());
+        // Binary, so that the position is a byte offset the seek in print_new keeps exact.
+        in_.open(messages_.path(), std::ios::binary);
         if (!in_) {
             complain("cannot read back the message file in the scratch folder " +
                      scratch_folder_shown());
@@ -139,9 +147,14 @@ class definition_reading {
             pending_ += piece;
             if (!line_ended || in_.bad())
                 break;
+            if (text_files_end_lines_with_cr && !pending_.empty() && pending_.back() == '\r')
+                pending_.pop_back();
             take(read, shown);
         }
+        // A stream that met the end of the file sees what the library writes later only once
+        // it seeks (so it is with the Windows runtime); a seek to where it stands costs nothing.
         in_.clear();
+        in_.seekg(0, std::ios::cur);
         const bool complete = pending_.empty() && !report_.in_message();
         if (!complete) {
             take(read, shown);

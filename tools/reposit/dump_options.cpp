@@ -2,56 +2,40 @@
 // Command line of the reposit commands that read dump files: json, diff and view.
 #include "options.h"
 
-namespace reposit_tool {
+#include "command_table.h"
 
-const char* const dump_file_usage_text =
-    "\n"
-    "usage: reposit json [--memory] DUMP [-o OUT]\n"
-    "       reposit diff [--format=json] A.dump B.dump\n"
-    "       reposit view DUMP [-o OUT.html]\n"
-    "\n"
-    "json   writes the dump as JSON (docs/json.md) to OUT or standard output; with\n"
-    "       --memory, each object also has its memory and its subtree's, in bytes.\n"
-    "diff   prints what differs, one line each, by path; exits 0 when the dumps are\n"
-    "       equal, 1 when they differ, 2 when one cannot be read.\n"
-    "view   writes one self-contained HTML page that shows the dump.\n"
-    "Each DUMP is told by its content: the JSON that 'reposit json' wrote (it starts\n"
-    "with '{'), a dump (an empty line first, and memory lines), or else a definition\n"
-    "file, which the library reads as 'reposit dump' does (its diagnostics go to\n"
-    "standard error; json and view then exit 1 on an error; diff reads at most one).\n"
-    "'-' reads standard input, once. A dump that cannot be read is named with its\n"
-    "line: PATH:LINE: error: ...; exit 2.\n";
+namespace reposit_tool {
 
 namespace {
 
 struct shape {
-    std::string_view name;
     command what;
     std::size_t files; // how many dump files it takes
     bool takes_output;
 };
 
 constexpr shape shapes[] = {
-    {"json", command::json, 1, true},
-    {"diff", command::diff, 2, false},
-    {"view", command::view, 1, true},
+    {command::json, 1, true},
+    {command::diff, 2, false},
+    {command::view, 1, true},
 };
 
-const shape* shape_of(std::string_view name) {
+const shape* shape_of(command what) {
     for (const shape& s : shapes)
-        if (s.name == name)
+        if (s.what == what)
             return &s;
     return nullptr;
 }
 
 } // namespace
 
-bool is_dump_file_command(std::string_view name) {
-    return shape_of(name) != nullptr;
+bool is_dump_file_command(command what) {
+    return shape_of(what) != nullptr;
 }
 
 parse_result parse_dump_file_options(const std::vector<std::string>& arguments) {
-    const shape& s = *shape_of(arguments.front());
+    const std::string_view name = arguments.front();
+    const shape& s = *shape_of(command_named(name)->what);
     options result;
     result.what = s.what;
     bool only_files = false;
@@ -77,7 +61,7 @@ parse_result parse_dump_file_options(const std::vector<std::string>& arguments) 
         }
     }
     if (result.files.size() != s.files)
-        return parse_failure(std::string(s.name) +
+        return parse_failure(std::string(name) +
                              (s.files == 1 ? " takes one dump file" : " takes two dump files"));
     if (s.files == 2 && result.files[0] == "-" && result.files[1] == "-")
         return parse_failure("standard input can be read once: give '-' for one file only");

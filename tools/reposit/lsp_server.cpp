@@ -359,8 +359,13 @@ json language_server::range(const source_file& file, const text_span& span) cons
 
 json language_server::location_json(const definition_model& model, std::size_t file,
                                     const text_span& span) const {
-    return {{"uri", uri_of_path(model.files()[file].path)},
-            {"range", range(model.files()[file], span)}};
+    // An open document keeps the client's own spelling of its URI.
+    const std::string& path = model.files()[file].path;
+    std::string uri = uri_of_path(path);
+    for (const auto& [known, d] : documents_)
+        if (d.path == path)
+            uri = known;
+    return {{"uri", uri}, {"range", range(model.files()[file], span)}};
 }
 
 // One line of the checker's gnu format: PATH:LINE:COLUMN: LEVEL: TEXT [TAG].
@@ -373,15 +378,17 @@ struct checker_line {
 std::optional<checker_line> parse_checker_line(std::string_view line,
                                                const std::map<std::string, std::string>& shown) {
     checker_line c;
+    // The longest path given that starts the line: one path may start another.
+    std::size_t prefix = 0;
     for (const auto& [given, real] : shown)
-        if (line.starts_with(given) && line.size() > given.size() && line[given.size()] == ':' &&
-            given.size() >= c.path.size()) {
+        if (given.size() > prefix && line.starts_with(given) && line.size() > given.size() &&
+            line[given.size()] == ':') {
             c.path = real;
-            line.remove_prefix(given.size() + 1);
-            break;
+            prefix = given.size();
         }
     if (c.path.empty())
         return std::nullopt;
+    line.remove_prefix(prefix + 1);
     const auto number = [&](long& n) {
         std::size_t i = 0;
         for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && i < 9; ++i)
@@ -528,6 +535,10 @@ bool language_server::handle(const std::string& body) {
                 check(found->second);
         } else if (method == "textDocument/didClose") {
             closed(params);
+        } else if (method == "workspace/didChangeWatchedFiles") {
+            // A model's list or one of its files changed on disk: every open document again.
+            for (auto& [uri, d] : documents_)
+                check(d);
         } else if (method == "textDocument/hover" || method == "textDocument/definition" ||
                    method == "textDocument/completion") {
             const document* d = model_at(params);

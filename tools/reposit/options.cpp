@@ -2,50 +2,11 @@
 // Command line of the reposit tool.
 #include "options.h"
 
+#include "command_table.h"
+
 #include <string_view>
 
 namespace reposit_tool {
-
-const char* const usage_text =
-    "usage: reposit check [-d DIR] [--format=FORMAT] [--strict] FILE...\n"
-    "       reposit list [-d DIR] [--format=FORMAT] [--strict] FILE...\n"
-    "       reposit dump [-d DIR] [--format=FORMAT] [--strict] [-t] [-a] [-i] [-o OUT] FILE...\n"
-    "       reposit lsp [--stdio]\n"
-    "       reposit --help | --version\n"
-    "\n"
-    "Reads the definition files in order, each at most once, as the library reads\n"
-    "them; '-' reads standard input.\n"
-    "\n"
-    "check  prints every diagnostic with the tool's notes on it, and warns of\n"
-    "       what the library lets pass: long lines, a byte-order mark, cut names,\n"
-    "       values after an instance attribute's name, a definition still open at\n"
-    "       the end of the last file.\n"
-    "list   prints one line per definition read, in file order: its kind, its\n"
-    "       name, its root object (templates) or its template (accesses and\n"
-    "       instances), and its memory in bytes; diagnostics go to standard error.\n"
-    "dump   writes the repository dump to OUT or to standard output (-t templates,\n"
-    "       -a accesses, -i instances; all when none is given); diagnostics go to\n"
-    "       standard error.\n"
-    "lsp    serves an editor as a language server on standard input and output\n"
-    "       (diagnostics, hover, definition, completion, symbols, folding); a\n"
-    "       reposit.model file lists a model's files in the order they are read.\n"
-    "\n"
-    "Options:\n"
-    "  -d DIR           directory of the definition files (default: files as given)\n"
-    "  --format=FORMAT  how diagnostics are printed: 'messages' as the message file\n"
-    "                   holds them (the default), 'gnu' one line each, at the\n"
-    "                   line an editor shows, PATH:LINE:COLUMN: error: TEXT [TAG]\n"
-    "  --strict         exit 1 when warnings alone were reported\n"
-    "  -t, -a, -i       dump: templates, accesses, instances\n"
-    "  -o OUT           dump: the file to write\n"
-    "  --memory         json: each object's memory and its subtree's, in bytes\n"
-    "  -h, --help       print this help and exit\n"
-    "  --version        print the version and exit\n"
-    "\n"
-    "Exit status:\n"
-    "  0  nothing reported, or warnings only\n"
-    "  1  an error was reported, or a warning with --strict\n"
-    "  2  a file could not be opened, read or written, or the command line is wrong\n";
 
 parse_result parse_failure(std::string message) {
     return {std::nullopt, std::move(message)};
@@ -76,10 +37,13 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
         result.what = command::version;
         return {result, {}};
     }
-    if (is_dump_file_command(first))
+    const command_row* const row = command_named(first);
+    if (!row)
+        return parse_failure("unknown command '" + std::string(first) + "'");
+    result.what = row->what;
+    if (is_dump_file_command(result.what))
         return parse_dump_file_options(arguments);
-    if (first == "lsp") {
-        result.what = command::lsp;
+    if (result.what == command::lsp) {
         for (std::size_t i = 1; i < arguments.size(); ++i) {
             if (asks_for_help(arguments[i])) {
                 result.what = command::help;
@@ -91,15 +55,6 @@ parse_result parse_options(const std::vector<std::string>& arguments) {
         }
         return {result, {}};
     }
-    if (first == "check")
-        result.what = command::check;
-    else if (first == "dump")
-        result.what = command::dump;
-    else if (first == "list")
-        result.what = command::list;
-    else
-        return parse_failure("unknown command '" + std::string(first) + "'");
-
     const bool dumping = result.what == command::dump;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view arg = arguments[i];

@@ -41,11 +41,8 @@ constexpr bool asks_for_help(std::string_view argument) {
     return argument == "--help" || argument == "-h";
 }
 
-extern const char* const usage_text;
-
 // The commands that read dump files: json, diff and view (dump_options.cpp).
-bool is_dump_file_command(std::string_view name);
+bool is_dump_file_command(command what);
 parse_result parse_dump_file_options(const std::vector<std::string>& arguments);
-extern const char* const dump_file_usage_text;
 
 } // namespace reposit_tool

@@ -3,6 +3,7 @@
 #include "run.h"
 
 #include "child_check.h"
+#include "command_table.h"
 #include "commands.h"
 #include "dump_commands.h"
 #include "lsp_server.h"
@@ -49,7 +50,7 @@ int run_command(int argc, char** argv) {
     const options& opts = *result.parsed;
     switch (opts.what) {
     case command::help:
-        std::cout << usage_text << dump_file_usage_text;
+        std::cout << help_text();
         return 0;
     case command::version:
         std::cout << "reposit " << RP_VERSION_STRING << "\n";
