@@ -37,7 +37,9 @@ std::string measure_index_heap(long objects) {
 }
 
 bool no_index_declined() {
-    const long long declined = rp::test_hooks::index_declines();
+    // Declines for want of memory come only from the rows that make an index block fail.
+    const long long declined = rp::test_hooks::index_declines() -
+                               rp::test_hooks::index_declines(rp::decline_reason::no_memory);
     if (declined != 0)
         std::fprintf(stderr, "the indexes declined %lld lookups they should have answered\n",
                      declined);

@@ -73,11 +73,13 @@ int main(int argc, char** argv) {
     rp_initialize(rp_bench::work_path("messages.txt").c_str(), &status);
     rp_bench::read_model();
     const std::string index_heap = rp_bench::measure_index_heap(max_n);
+    rp_bench::register_index_recovery(max_n);
     rp_bench::register_operations(max_n);
     rp_bench::register_baselines(max_n);
     rp_bench::register_scale(max_n);
     rp_bench::register_dump_file(max_n);
     rp_bench::register_editor_response(max_n);
+    rp_bench::register_tool_commands(max_n);
     rp_bench::register_threads();
     rp_bench::register_reading(max_n);
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,7 @@
 #include "model.h"
 #include "suite.h"
 
+#include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>
@@ -15,6 +16,26 @@
 namespace rp_bench {
 
 namespace {
+
+bool indexes_in_use() {
+    int in_use = 0, dropped = 0, rebuilt = 0, status = 0;
+    rp_indexes(&in_use, &dropped, &rebuilt, &status);
+    return in_use == 1;
+}
+
+// Reads a small template with the next index block failing: the indexes are dropped.
+void lose_indexes() {
+    const std::string stem = unique_name("L");
+    write_text(stem + ".def", "Template " + stem + "\n  Object " + stem + "_root\n" +
+                                  "  EndObject\nEndTemplate\n");
+    rp::test_hooks::fail_index_allocation(1);
+    read_file(stem + ".def");
+    rp::test_hooks::fail_index_allocation(0);
+    if (indexes_in_use()) {
+        std::fprintf(stderr, "no index block failed\n");
+        std::exit(1);
+    }
+}
 
 std::string model_instance_text(const std::string& name) {
     return "Instance " + name + "\n  Object Root\n    Object Item\n      Integer ival\n" +
@@ -134,6 +155,28 @@ void read_wide(benchmark::State& state) {
     per_item(state, n);
 }
 
+// The template, access and instance of N kinds read from one file per iteration. With
+// `after_failure`, a small template is read first with the next index block failing, so that
+// the indexes are lost and the timed read begins by making them anew from the records.
+void read_kinds(benchmark::State& state, bool after_failure) {
+    const long n = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const wide_model model = many_kinds_text(n);
+        write_text(model.stem + ".def", model.text);
+        if (after_failure)
+            lose_indexes();
+        state.ResumeTiming();
+        read_file(model.stem + ".def");
+        state.PauseTiming();
+        if (after_failure && !indexes_in_use())
+            state.SkipWithError("the indexes did not come back");
+        delete_instance(model.stem + "_i");
+        state.ResumeTiming();
+    }
+    per_item(state, n);
+}
+
 // One wide template read once per size; each iteration makes an instance of it and
 // allocates one Wide object under the root.
 void allocate_wide(benchmark::State& state) {
@@ -203,6 +246,14 @@ void transfer_through(benchmark::State& state, const wide_model& model, transfer
 }
 
 } // namespace
+
+void register_index_recovery(long max_n) {
+    const long kinds_max_n = max_n < 100000 ? max_n : 100000;
+    add_benchmark("kinds_read_after_index_failure", kinds_max_n,
+                  [](benchmark::State& s) { read_kinds(s, true); });
+    add_benchmark("kinds_read_after_index_failure_baseline", kinds_max_n,
+                  [](benchmark::State& s) { read_kinds(s, false); });
+}
 
 void register_scale(long max_n) {
     // Files and wide objects stop at 10^5: a million files or attributes per iteration would

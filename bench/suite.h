@@ -20,6 +20,11 @@ void per_item(benchmark::State& state, long items);
 void register_operations(long max_n);
 void register_baselines(long max_n);
 
+// Reading a template, access and instance of N sibling kinds right after the indexes were
+// dropped for want of memory, against the same read with the indexes in place ("_baseline").
+// Registered first, so that the records they are made anew from are few.
+void register_index_recovery(long max_n);
+
 // Shapes beyond the model: many files read in turn, small files beside many held instances,
 // objects of many attributes, parents of many kinds.
 void register_scale(long max_n);
@@ -37,6 +42,9 @@ void register_dump_file(long max_n);
 // The language server's response to a change of a file of up to 10^5 objects, with the
 // checker run on that file as its "_baseline".
 void register_editor_response(long max_n);
+// The reposit tool's commands (check, list, dump, json, diff, view), each run as a process on
+// N objects, N attributes of one object and N definitions.
+void register_tool_commands(long max_n);
 // The heap the indexes take per object of an instance of `objects` objects, as a line of
 // text; measured before the benchmarks run.
 std::string measure_index_heap(long objects);

@@ -278,6 +278,14 @@ RP_API void rp_attributedata(int kind, const char* definition, rp_object* object
                              int n_ints, int* ints, int n_reals, double* reals, int n_chars,
                              char* chars, int* n_elements, int* status) RP_NOEXCEPT;
 
+/* Whether the side indexes that keep lookups by name and by handle fast are in use. When
+ * memory for them runs out they are dropped, and the library walks its records instead, with
+ * the same results, only slower on large models; the first lookup of a later call makes them
+ * anew from the records when memory allows. *in_use: 1 in use (or not needed yet), 0 running
+ * without them; *dropped: how often they were dropped for want of memory; *rebuilt: how often
+ * they were made anew; both since the process started, at most INT_MAX. status: 0. */
+RP_API void rp_indexes(int* in_use, int* dropped, int* rebuilt, int* status) RP_NOEXCEPT;
+
 /* ---- Conversion routines for callers that convert Fortran arguments themselves ------- */
 
 /* A new buffer of length + 1 bytes: the characters, then a 0 byte. The caller owns it and

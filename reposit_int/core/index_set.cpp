@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The set of side indexes in the process state: made by the first record that needs it,
-// used through one index_use at a time, dropped when it ran out of memory and by rp_close.
+// used through one index_use at a time, dropped when it ran out of memory and by rp_close,
+// made anew from the records by a later call once it was dropped.
 #include "core/indexes.h"
 
 #include "core/index_set.h"
@@ -11,18 +12,35 @@ void count_decline(decline_reason reason) noexcept {
     ++state.declines[static_cast<std::size_t>(reason)];
 }
 
+// The first use of the indexes in a call decides whether lost indexes come back in it: a
+// lookup comes before the call changes any record, so the records are whole and the indexes
+// are made anew from them; an upkeep comes once a record is linked and waits to be noted,
+// so the indexes wait for the next call.
 index_use index_use::for_upkeep() noexcept {
+    state.indexes_due = false;
     if (!state.indexes && !state.indexes_lost) {
         state.indexes = make<index_set>();
         state.indexes_lost = !state.indexes;
+        state.index_losses += state.indexes_lost ? 1 : 0;
     }
     return index_use(state.indexes);
 }
 
-// From then on every lookup declines and the operations walk, until rp_close.
+// From then on every lookup declines and the operations walk, until a later call makes the
+// set anew.
 void index_use::drop_short_of_memory() noexcept {
     drop();
     state.indexes_lost = true;
+    ++state.index_losses;
+}
+
+void call_begins() noexcept {
+    state.indexes_due = state.indexes_lost;
+}
+
+void index_use::rebuild_due() noexcept {
+    state.indexes_due = false;
+    rebuild();
 }
 
 void drop() noexcept {

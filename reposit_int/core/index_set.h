@@ -57,18 +57,25 @@ template <class Header, class Set> auto& list_of(Set& indexes) noexcept {
 
 void count_decline(decline_reason reason) noexcept;
 
+// Makes the set anew from the records after it was dropped for want of memory, noting every
+// record as its constructor and binding did (index_recovery.cpp). It stays lost when memory
+// runs out again on the way. Runs only where every record is noted or none is.
+void rebuild() noexcept;
+
 // One use of the index set by one operation of the index code; none of them nests another.
 // When the use ends, a set that an allocation failed for goes, and from then on every lookup
-// declines and the operations walk, until rp_close.
+// declines and the operations walk, until the first lookup of a later call makes it anew.
 class index_use {
   public:
     // The set for upkeep, made on first use; none once it ran out of memory or when it
     // cannot be made.
     static index_use for_upkeep() noexcept;
     // The set for a lookup; none when lookups are off or the set is gone, which counts as a
-    // decline when it ran out of memory. Inline, as the rest of a use: lookups run for every
-    // attribute a transfer serves.
+    // decline when it ran out of memory; the first use of a call makes a lost set anew.
+    // Inline, as the rest of a use: lookups run for every attribute a transfer serves.
     static index_use for_lookup() noexcept {
+        if (state.indexes_due) [[unlikely]]
+            rebuild_due();
         if (state.tests.armed && state.tests.indexes_switched_off) [[unlikely]]
             return index_use(nullptr);
         if (state.indexes_lost) [[unlikely]]
@@ -76,7 +83,10 @@ class index_use {
         return index_use(state.indexes);
     }
     // The set as it is, for upkeep that makes no set: forgetting, binding.
-    static index_use existing() noexcept { return index_use(state.indexes); }
+    static index_use existing() noexcept {
+        state.indexes_due = false;
+        return index_use(state.indexes);
+    }
 
     index_use(const index_use&) = delete;
     index_use& operator=(const index_use&) = delete;
@@ -95,6 +105,7 @@ class index_use {
   private:
     explicit index_use(index_set* set) noexcept : set_(set) {}
     static void drop_short_of_memory() noexcept;
+    static void rebuild_due() noexcept;
     index_set* set_;
 };
 

@@ -128,6 +128,10 @@ bool fully_bound(const rp_object* root) noexcept;
 // Gives back every block of the indexes, wiped; the next record starts them afresh.
 void drop() noexcept;
 
+// Runs as every entry point begins, once it holds the process lock: indexes lost for want of
+// memory are due to come back at the call's first lookup.
+void call_begins() noexcept;
+
 // For the repository check and the benchmarks (index_check.cpp, in the static library only):
 // every difference between the indexes and the records, one line each; the heap they hold.
 void compare_with_records(std::vector<std::string>& problems);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Looking inside: the definitions of each kind, and an object's name, children, attributes and
-// buffers, for callers that show or check what the repository holds. Nothing is changed.
+// buffers, for callers that show or check what the repository holds, and whether the side
+// indexes are in use. Nothing is changed.
 #include "reposit_int/reposit_int.h"
 
 #include "core/attribute_types.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -301,6 +303,17 @@ void rp_attributedata(int kind, const char* definition_name, rp_object* object, 
     }
     if (!whole)
         report(status, inspect_status::arrays_too_small);
+}
+
+void rp_indexes(int* in_use, int* dropped, int* rebuilt, int* status) noexcept {
+    const rp::process_lock::guard serialized;
+    *status = 0;
+    const auto counted = [](long long n) {
+        return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+    };
+    *in_use = rp::state.indexes_lost ? 0 : 1;
+    *dropped = counted(rp::state.index_losses);
+    *rebuilt = counted(rp::state.index_rebuilds);
 }
 
 } // extern "C"

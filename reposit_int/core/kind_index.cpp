@@ -120,6 +120,16 @@ bool note_kind_child(index_set& indexes, tree_info& tree, rp_object* child,
         runs.insert(static_cast<std::size_t>(at - runs.begin()), {kind_ordinal, child, child}));
 }
 
+bool behind_earlier_kinds(index_set& indexes, const rp_object* child,
+                          const rp_object* kind) noexcept {
+    const std::int32_t kind_ordinal = ordinal(indexes, kind);
+    if (kind_ordinal < 0)
+        return false;
+    const parent_entry* const up = indexes.parents.find(child->parent);
+    return !up || !up->runs || up->runs->size() == 0 ||
+           (up->runs->end() - 1)->ordinal <= kind_ordinal;
+}
+
 void forget_kinds(index_set& indexes, const rp_object* object) noexcept {
     if (parent_entry* const own = indexes.parents.find(object)) {
         unmake(own->runs);

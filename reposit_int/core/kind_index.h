@@ -41,6 +41,11 @@ bool note_ordinal(index_set& indexes, parent_entry& up, const rp_object* object,
 bool note_kind_child(index_set& indexes, tree_info& tree, rp_object* child,
                      const rp_object* kind) noexcept;
 
+// Whether instance object `child`, noted behind the children of its parent noted so far,
+// stands where kind placement puts a child of template object `kind`: behind every run of
+// an earlier kind. For making the indexes anew from the records.
+bool behind_earlier_kinds(index_set& indexes, const rp_object* child,
+                          const rp_object* kind) noexcept;
 // Drops what the kind index keeps of `object` and of its children.
 void forget_kinds(index_set& indexes, const rp_object* object) noexcept;
 

@@ -3,6 +3,8 @@
 // top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it.
 #include "core/lock.h"
 
+#include "core/indexes.h"
+
 #include "reposit_int/reposit_int.h"
 
 #include <atomic>
@@ -76,11 +78,13 @@ void acquire() noexcept {
     const thread_id me = this_thread();
     if (owned_by(me)) {
         ++holds;
-        return;
+    } else {
+        lock_native();
+        owner.store(me, std::memory_order_relaxed);
+        holds = 1;
     }
-    lock_native();
-    owner.store(me, std::memory_order_relaxed);
-    holds = 1;
+    // Every entry point begins here, before it touches the repository.
+    index::call_begins();
 }
 
 void release() noexcept {

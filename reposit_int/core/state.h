@@ -75,7 +75,11 @@ struct repository_state {
     binding_queue unbound;         // kept up by the header constructors, binding and release
     heap_state heap;
     index::index_set* indexes; // made by the first record that needs them; rp_close drops them
-    bool indexes_lost;         // they ran out of memory: lookups decline until rp_close
+    bool indexes_lost;         // they ran out of memory: lookups decline until they are made anew
+    bool indexes_due;          // lost, and an entry point began since: its first lookup makes
+                               // them anew from the records (index_recovery.cpp)
+    long long index_losses;    // how often they were dropped for want of memory
+    long long index_rebuilds;  // how often they were made anew from the records
     std::array<long long, decline_reasons> declines; // lookups declined, by reason
     test_arrangements tests;
 };

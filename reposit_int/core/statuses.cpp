@@ -112,6 +112,7 @@ constexpr std::array entry_points{
     entry_point{"rp_children", {}, object_inspect_rows},
     entry_point{"rp_attributes", {}, object_inspect_rows},
     entry_point{"rp_attributedata", {}, attribute_data_rows},
+    entry_point{"rp_indexes", {}, {}},
 };
 
 constexpr bool no_row_repeats_a_common_status() {

@@ -177,4 +177,101 @@ TEST(Indexes, EachIndexBlockFailingInTurnChangesNoResult) {
     EXPECT_GT(k, 10) << "the session exercises the indexes";
 }
 
+// Where an index block fails: in the read, in the instance's growth by one object.
+struct lost_case {
+    const char* name;
+    bool in_read;
+    long long block; // the k-th index block from the failing call on
+};
+
+class IndexesLost : public testing::TestWithParam<lost_case> {};
+
+struct index_report {
+    int in_use = -1, dropped = -1, rebuilt = -1;
+};
+
+index_report indexes_now() {
+    index_report r;
+    int status = -1;
+    rp_indexes(&r.in_use, &r.dropped, &r.rebuilt, &status);
+    EXPECT_EQ(status, 0);
+    return r;
+}
+
+// After the failing call the caller can see that the library runs without its indexes; the
+// next call makes them anew, and from then on every lookup answers from them (none declines,
+// kind runs, bound objects and long attribute lists included) and they agree with the
+// records.
+TEST_P(IndexesLost, TheyComeBackAtTheNextCall) {
+    const lost_case& c = GetParam();
+    int status = -1;
+    rp_initialize(rp_test::scratch_path(std::string(c.name) + ".messages").c_str(), &status);
+    if (c.in_read)
+        rp::test_hooks::fail_index_allocation(c.block);
+    read_plant();
+    rp_object* root = nullptr;
+    if (!c.in_read) {
+        rp_new("Site", "Plant", &root, &status);
+        rp::test_hooks::fail_index_allocation(c.block);
+        rp_object* made = nullptr;
+        rp_allocate("Site", "Gauge", &root, &made, &status);
+        ASSERT_EQ(status, 0);
+    }
+    const index_report after_failure = indexes_now();
+    EXPECT_EQ(after_failure.in_use, 0);
+    EXPECT_EQ(after_failure.dropped, 1);
+    EXPECT_EQ(after_failure.rebuilt, 0);
+    rp::state.declines = {};
+
+    if (c.in_read)
+        rp_new("Site", "Plant", &root, &status);
+    for (const char* kind : {"Pipe", "Unit", "Gauge", "Gauge", "Pipe"}) {
+        rp_object* made = nullptr;
+        rp_allocate("Site", kind, &root, &made, &status);
+        ASSERT_EQ(status, 0);
+    }
+    rp_object* units[8];
+    int n_units = -1;
+    rp_query("Site", "Unit", &root, 8, units, &n_units, &status);
+    EXPECT_EQ(status, 0);
+    const int ints[] = {7, 1, 2, 3, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8};
+    rp_putdata("Read", "All", 16, ints, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+               &status);
+    rp_object* found = nullptr;
+    rp_find("Read", &found, &status);
+    EXPECT_NE(found, nullptr);
+
+    const index_report back = indexes_now();
+    EXPECT_EQ(back.in_use, 1);
+    EXPECT_EQ(back.dropped, 1);
+    EXPECT_EQ(back.rebuilt, 1);
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0) << "a lookup walked after the indexes came back";
+    EXPECT_GT(rp::test_hooks::index_heap_bytes(), 0u);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IndexesLost,
+                         testing::Values(lost_case{"first_block_of_the_read", true, 1},
+                                         lost_case{"within_the_read", true, 12},
+                                         lost_case{"late_in_the_read", true, 40},
+                                         lost_case{"first_block_of_the_growth", false, 1},
+                                         lost_case{"within_the_growth", false, 2}),
+                         [](const testing::TestParamInfo<lost_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A caller who never ran short sees the indexes in use, never dropped nor made anew.
+TEST(Indexes, InUseUntilMemoryRunsShort) {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("in_use.messages").c_str(), &status);
+    read_plant();
+    const index_report now = indexes_now();
+    EXPECT_EQ(now.in_use, 1);
+    EXPECT_EQ(now.dropped, 0);
+    EXPECT_EQ(now.rebuilt, 0);
+    rp_close();
+}
+
 } // namespace

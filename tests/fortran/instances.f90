@@ -1,6 +1,6 @@
 ! SPDX-License-Identifier: Apache-2.0
 ! Instances through the Fortran entry points: untrimmed names, lookups, allocation, queries,
-! and statuses cleared in all 64 bits.
+! statuses cleared in all 64 bits, and the lock held across a call.
 program instances
     use reposit_int
     use rp_checks
@@ -27,7 +27,10 @@ program instances
     call RPFIND('S1', found, status)
     call check_int(found, 0_8, 'RPFIND of the trimmed name finds nothing')
     call check_int(status, 0_8, 'RPFIND status of the trimmed name')
+    ! Inside RPLOCK the entry points take the lock again; RPUNLK lets go of it.
+    call RPLOCK()
     call RPFIND(padded, found, status)
+    call RPUNLK()
     call check_int(found, root, 'RPFIND of the padded name')
 
     found = 12345

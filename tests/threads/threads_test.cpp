@@ -492,6 +492,11 @@ std::vector<entry_call> every_entry_point(const std::string& dump_path) {
              rp_attributedata(RP_TEMPLATE, "N", nullptr, 0, 0, nullptr, 0, nullptr, 0, nullptr, &n,
                               &s);
          }},
+        {"rp_indexes",
+         [] {
+             int in_use, dropped, rebuilt, s;
+             rp_indexes(&in_use, &dropped, &rebuilt, &s);
+         }},
         {"rp_makestring", [] { std::free(rp_makestring("ab", 2)); }},
         {"CloneToInt",
          [] {

@@ -421,9 +421,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         if (def.kind != definition_kind::template_ && s.counterpart != none) {
             const model_definition& bound = definitions_[s.bound];
             const model_object& to = bound.objects[s.counterpart];
-            for (std::size_t i = 0; i < to.attributes.size() && counterpart == none; ++i)
-                if (same_name(to.attributes[i].name, name))
-                    counterpart = i;
+            counterpart = to.attribute_named(name);
             if (counterpart == none) {
                 std::vector<std::string_view> names;
                 for (const model_attribute& a : to.attributes)
@@ -436,21 +434,49 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 break;
             }
         }
-        if (const auto first =
-                std::find_if(o.attributes.begin(), o.attributes.end(),
-                             [&](const model_attribute& a) { return same_name(a.name, name); });
-            first != o.attributes.end()) {
-            note(23, first->at, -1, "the first attribute " + quoted(first->name) + " is here");
-            note_cut_collision(23, first->cut);
+        if (const std::size_t first = o.attribute_named(name); first != none) {
+            const model_attribute& a = o.attributes[first];
+            note(23, a.at, -1, "the first attribute " + quoted(a.name) + " is here");
+            note_cut_collision(23, a.cut);
             break;
         }
         role.names_attribute = o.attributes.size();
-        o.attributes.push_back({name, std::string(t.class_token.text), here,
-                                t.name.written > name_token_limit, counterpart});
+        o.add_attribute({name, std::string(t.class_token.text), here,
+                         t.name.written > name_token_limit, counterpart});
         break;
     }
     }
     finish();
+}
+
+namespace {
+
+// Attribute lists up to this long are searched; longer ones are looked up by name.
+constexpr std::size_t searched_attributes = 8;
+
+} // namespace
+
+std::size_t model_object::attribute_named(std::string_view name) const {
+    if (attributes.size() <= searched_attributes) {
+        for (std::size_t i = 0; i < attributes.size(); ++i)
+            if (same_name(attributes[i].name, name))
+                return i;
+        return none;
+    }
+    const auto found = attributes_by_name->find(folded_name(name));
+    return found == attributes_by_name->end() ? none : found->second;
+}
+
+void model_object::add_attribute(model_attribute attribute) {
+    attributes.push_back(std::move(attribute));
+    if (attributes.size() <= searched_attributes)
+        return;
+    if (!attributes_by_name) {
+        attributes_by_name = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        for (std::size_t i = 0; i + 1 < attributes.size(); ++i)
+            attributes_by_name->try_emplace(folded_name(attributes[i].name), i);
+    }
+    attributes_by_name->try_emplace(folded_name(attributes.back().name), attributes.size() - 1);
 }
 
 std::size_t definition_model::file_named(std::string_view path) const {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <map>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace reposit_tool {
@@ -48,6 +50,62 @@ bool same_value(const dump_model& a, const dump_attribute& x, const dump_model& 
 // second dump's order too.
 bool in_order(const std::vector<std::uint32_t>& partners) {
     return std::ranges::is_sorted(partners);
+}
+
+// What an item is matched by: its name and a number that must agree too (an object's position
+// among its siblings of that name, a definition's kind; 0 for an attribute).
+struct match_key {
+    std::string_view name;
+    std::uint32_t number;
+    bool operator==(const match_key&) const = default;
+};
+
+struct match_key_hash {
+    std::size_t operator()(const match_key& k) const {
+        return std::hash<std::string_view>()(k.name) * 31 + k.number;
+    }
+};
+
+// Lists up to this long are searched; longer ones are hashed.
+constexpr std::size_t searched_list = 16;
+
+// For each of the `nx` items of one side (its key `key_x(k)`), its partner among the `ny` of
+// the other: the first with an equal key that no earlier item took, or none. Time linear in
+// the lengths: a long list is hashed once, with the items of one key chained in order.
+template <class KeyX, class KeyY>
+std::vector<std::optional<std::uint32_t>> partners(std::size_t nx, std::size_t ny, KeyX key_x,
+                                                   KeyY key_y) {
+    std::vector<std::optional<std::uint32_t>> found(nx);
+    if (ny <= searched_list) {
+        std::vector<bool> taken(ny);
+        for (std::size_t i = 0; i < nx; ++i)
+            for (std::uint32_t k = 0; k < ny; ++k)
+                if (!taken[k] && key_y(k) == key_x(i)) {
+                    taken[k] = true;
+                    found[i] = k;
+                    break;
+                }
+        return found;
+    }
+    constexpr std::uint32_t end = no_parent;
+    std::unordered_map<match_key, std::uint32_t, match_key_hash> first; // of each key, untaken
+    std::vector<std::uint32_t> next(ny, end); // the next item of the same key
+    first.reserve(ny);
+    for (std::uint32_t k = static_cast<std::uint32_t>(ny); k-- > 0;) {
+        const auto [at, inserted] = first.try_emplace(key_y(k), k);
+        if (!inserted) {
+            next[k] = at->second;
+            at->second = k;
+        }
+    }
+    for (std::size_t i = 0; i < nx; ++i) {
+        const auto at = first.find(key_x(i));
+        if (at == first.end() || at->second == end)
+            continue;
+        found[i] = at->second;
+        at->second = next[at->second];
+    }
+    return found;
 }
 
 std::vector<std::uint32_t> children_of(const dump_model& model, std::uint32_t object) {
@@ -91,18 +149,18 @@ class differ {
     differ(const dump_model& a, const dump_model& b) : a_(a), b_(b) {}
 
     std::vector<difference> run() {
-        std::map<std::pair<definition_kind, std::string_view>, std::vector<std::uint32_t>> in_b;
-        for (std::uint32_t i = 0; i < b_.definitions.size(); ++i)
-            in_b[{b_.definitions[i].kind, b_.definitions[i].name}].push_back(i);
-        std::map<std::pair<definition_kind, std::string_view>, std::size_t> seen;
+        const auto key_of = [](const dump_definition& d) {
+            return match_key{d.name, static_cast<std::uint32_t>(d.kind)};
+        };
+        const std::vector<std::optional<std::uint32_t>> found = partners(
+            a_.definitions.size(), b_.definitions.size(),
+            [&](std::size_t i) { return key_of(a_.definitions[i]); },
+            [&](std::size_t j) { return key_of(b_.definitions[j]); });
         std::vector<bool> matched(b_.definitions.size());
         for (std::uint32_t i = 0; i < a_.definitions.size(); ++i) {
-            const dump_definition& d = a_.definitions[i];
-            const std::size_t occurrence = seen[{d.kind, d.name}]++;
-            const auto& candidates = in_b[{d.kind, d.name}];
-            if (occurrence < candidates.size()) {
-                matched[candidates[occurrence]] = true;
-                compare_definitions(i, candidates[occurrence]);
+            if (found[i]) {
+                matched[*found[i]] = true;
+                compare_definitions(i, *found[i]);
             } else {
                 out_.push_back(located(change::removed, a_, i));
             }
@@ -161,26 +219,26 @@ class differ {
                          std::vector<step>& pending) {
         compare_attributes(i, j, x, y);
         const std::vector<std::uint32_t> xs = children_of(a_, x), ys = children_of(b_, y);
-        std::map<std::pair<std::string_view, std::uint32_t>, std::uint32_t> by_path;
-        for (std::uint32_t k = 0; k < ys.size(); ++k)
-            by_path[{b_.objects[ys[k]].name, b_.objects[ys[k]].position}] = k;
+        const auto key_of = [](const dump_object& o) { return match_key{o.name, o.position}; };
+        const std::vector<std::optional<std::uint32_t>> found = partners(
+            xs.size(), ys.size(), [&](std::size_t i) { return key_of(a_.objects[xs[i]]); },
+            [&](std::size_t k) { return key_of(b_.objects[ys[k]]); });
         std::vector<step> steps;
-        std::vector<std::uint32_t> partners;
+        std::vector<std::uint32_t> order;
         std::vector<bool> matched(ys.size());
-        for (const std::uint32_t child : xs) {
-            const auto found = by_path.find({a_.objects[child].name, a_.objects[child].position});
-            if (found == by_path.end()) {
-                steps.push_back({change::removed, child, 0});
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (!found[i]) {
+                steps.push_back({change::removed, xs[i], 0});
                 continue;
             }
-            matched[found->second] = true;
-            partners.push_back(found->second);
-            steps.push_back({change::value, child, ys[found->second]});
+            matched[*found[i]] = true;
+            order.push_back(*found[i]);
+            steps.push_back({change::value, xs[i], ys[*found[i]]});
         }
         for (std::uint32_t k = 0; k < ys.size(); ++k)
             if (!matched[k])
                 steps.push_back({change::added, 0, ys[k]});
-        if (!in_order(partners))
+        if (!in_order(order))
             out_.push_back(located(change::child_order, a_, i, x));
         pending.insert(pending.end(), steps.rbegin(), steps.rend());
     }
@@ -188,24 +246,31 @@ class differ {
     void compare_attributes(std::uint32_t i, std::uint32_t j, std::uint32_t x, std::uint32_t y) {
         const auto xs = a_.attributes_of(a_.objects[x]);
         const auto ys = b_.attributes_of(b_.objects[y]);
+        const std::vector<std::optional<std::uint32_t>> found = partners(
+            xs.size(), ys.size(),
+            [&](std::size_t n) {
+                return match_key{xs[n].name, 0};
+            },
+            [&](std::size_t k) {
+                return match_key{ys[k].name, 0};
+            });
         std::vector<bool> matched(ys.size());
-        std::vector<std::uint32_t> partners;
-        for (const dump_attribute& attribute : xs) {
-            std::uint32_t k = 0;
-            while (k < ys.size() && (matched[k] || ys[k].name != attribute.name))
-                ++k;
-            if (k == ys.size()) {
+        std::vector<std::uint32_t> order;
+        for (std::size_t n = 0; n < xs.size(); ++n) {
+            const dump_attribute& attribute = xs[n];
+            if (!found[n]) {
                 out_.push_back(about_attribute(change::removed, a_, i, x, &attribute, nullptr));
                 continue;
             }
+            const std::uint32_t k = *found[n];
             matched[k] = true;
-            partners.push_back(k);
+            order.push_back(k);
             if (attribute.type != ys[k].type)
                 out_.push_back(about_attribute(change::type, a_, i, x, &attribute, &ys[k]));
             else if (!same_value(a_, attribute, b_, ys[k]))
                 out_.push_back(about_attribute(change::value, a_, i, x, &attribute, &ys[k]));
         }
-        if (!in_order(partners))
+        if (!in_order(order))
             out_.push_back(located(change::attribute_order, a_, i, x));
         for (std::uint32_t k = 0; k < ys.size(); ++k)
             if (!matched[k])

@@ -3,6 +3,7 @@
 #include "listing.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace reposit_tool {
@@ -42,39 +43,44 @@ std::vector<dumped_definition> dumped_definitions(std::string_view dump) {
     return found;
 }
 
-// Where the outline has the definition; definitions it lacks come last.
-std::size_t file_position(const dumped_definition& d, const definition_outline& outline) {
-    const std::vector<definition_header>& headers = outline.definitions();
-    for (std::size_t i = 0; i < headers.size(); ++i)
-        if (headers[i].kind == d.kind && same_name(headers[i].name, d.name))
-            return i;
-    return headers.size();
-}
-
-// The template whose root object is the definition's root: the one it is bound to.
-std::string template_of(const dumped_definition& d,
-                        const std::vector<dumped_definition>& definitions) {
-    for (const dumped_definition& t : definitions)
-        if (t.kind == "Template" && !d.root.empty() && same_name(t.root, d.root))
-            return t.name;
-    return "-";
+// The key of a definition of a kind by name, without regard to the case of A to Z.
+std::string kind_and_name(std::string_view kind, std::string_view name) {
+    return std::string(kind).append(" ").append(folded_name(name));
 }
 
 } // namespace
 
 std::string definition_list(std::string_view dump, const definition_outline& outline) {
-    std::vector<dumped_definition> definitions = dumped_definitions(dump);
+    const std::vector<dumped_definition> definitions = dumped_definitions(dump);
+    // Where the outline has each definition (those it lacks come last), and the template
+    // whose root object is a definition's root: the one it is bound to. One lookup each.
+    const std::vector<definition_header>& headers = outline.definitions();
+    std::unordered_map<std::string, std::size_t> position_of;
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        position_of.try_emplace(kind_and_name(headers[i].kind, headers[i].name), i);
+    std::unordered_map<std::string, std::string_view> template_with_root;
+    for (const dumped_definition& t : definitions)
+        if (t.kind == "Template" && !t.root.empty())
+            template_with_root.try_emplace(folded_name(t.root), t.name);
+
     std::vector<std::pair<std::size_t, const dumped_definition*>> ordered;
-    for (const dumped_definition& d : definitions)
-        ordered.emplace_back(file_position(d, outline), &d);
+    for (const dumped_definition& d : definitions) {
+        const auto found = position_of.find(kind_and_name(d.kind, d.name));
+        ordered.emplace_back(found == position_of.end() ? headers.size() : found->second, &d);
+    }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string list;
     for (const auto& [position, d] : ordered) {
-        const bool is_template = d->kind == "Template";
         list.append(d->kind).append(" ").append(d->name);
-        list.append(is_template ? " root " : " template ");
-        list.append(is_template ? (d->root.empty() ? "-" : d->root) : template_of(*d, definitions));
+        if (d->kind == "Template") {
+            list.append(" root ").append(d->root.empty() ? "-" : d->root);
+        } else {
+            const auto bound = d->root.empty() ? template_with_root.end()
+                                               : template_with_root.find(folded_name(d->root));
+            list.append(" template ");
+            list.append(bound == template_with_root.end() ? "-" : bound->second);
+        }
         list.append(" memory ").append(d->memory).append("\n");
     }
     return list;

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: Apache-2.0
+// The reposit tool's commands run as a user runs them, on inputs of N objects, N attributes
+// of one object and N definitions: per item, each command's time should not grow with N.
+#include "model.h"
+#include "suite.h"
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+
+#include <sys/wait.h>
+
+namespace rp_bench {
+
+namespace {
+
+enum class input_shape { objects, attributes, definitions };
+
+// A definition file of the shape: one template of a root and N - 1 children, one object of
+// N attributes, or N templates of one object each.
+std::string definition_text(input_shape form, long n) {
+    std::string text;
+    switch (form) {
+    case input_shape::objects:
+        text = "Template Objects\n  Object Root\n";
+        for (long i = 1; i < n; ++i)
+            text += "    Object Child" + std::to_string(i) + "\n      Integer v\n    EndObject\n";
+        return text + "  EndObject\nEndTemplate\n";
+    case input_shape::attributes:
+        text = "Template Attributes\n  Object Wide\n";
+        for (long i = 0; i < n; ++i)
+            text += "    Integer a" + std::to_string(i) + "\n";
+        return text + "  EndObject\nEndTemplate\n";
+    case input_shape::definitions:
+        for (long i = 0; i < n; ++i) {
+            const std::string k = std::to_string(i);
+            text += "Template T" + k + "\n  Object O" + k +
+                    "\n    Integer v\n  EndObject\n"
+                    "EndTemplate\n";
+        }
+        return text;
+    }
+    return text;
+}
+
+std::string shape_word(input_shape form) {
+    switch (form) {
+    case input_shape::objects:
+        return "objects";
+    case input_shape::attributes:
+        return "attributes";
+    case input_shape::definitions:
+        return "definitions";
+    }
+    return {};
+}
+
+// Runs the tool with its output thrown away; its exit code.
+int run_tool(const std::string& arguments) {
+    const std::string command =
+        std::string("\"") + RP_REPOSIT_PROGRAM + "\" " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The definition file and its dump for a shape and size, written once.
+struct inputs {
+    std::string definitions, dump;
+};
+
+const inputs& inputs_for(input_shape form, long n) {
+    static std::map<std::pair<input_shape, long>, inputs> made;
+    const auto found = made.find({form, n});
+    if (found != made.end())
+        return found->second;
+    const std::string stem = "tool_" + shape_word(form) + "_" + std::to_string(n);
+    write_text(stem + ".def", definition_text(form, n));
+    inputs in{work_path(stem + ".def"), work_path(stem + ".dump")};
+    if (run_tool("dump -o \"" + in.dump + "\" \"" + in.definitions + "\"") != 0) {
+        std::fprintf(stderr, "the tool could not dump %s\n", in.definitions.c_str());
+        std::exit(1);
+    }
+    return made.emplace(std::pair(form, n), in).first->second;
+}
+
+struct tool_command {
+    const char* name;
+    bool reads_dump; // false: the definition file
+    const char* arguments;
+};
+
+constexpr std::array<tool_command, 6> commands{{
+    {"check", false, "check"},
+    {"list", false, "list"},
+    {"dump", false, "dump"},
+    {"json", true, "json"},
+    {"diff", true, "diff"},
+    {"view", true, "view"},
+}};
+
+void run_command(benchmark::State& state, const tool_command& c, input_shape form) {
+    const long n = state.range(0);
+    const inputs& in = inputs_for(form, n);
+    const std::string file = "\"" + (c.reads_dump ? in.dump : in.definitions) + "\"";
+    const std::string arguments =
+        std::string(c.arguments) + " " + file + (std::string(c.name) == "diff" ? " " + file : "");
+    for (auto _ : state)
+        if (run_tool(arguments) != 0)
+            state.SkipWithError("the tool failed");
+    per_item(state, n);
+}
+
+} // namespace
+
+void register_tool_commands(long max_n) {
+    for (const tool_command& c : commands)
+        for (const input_shape form :
+             {input_shape::objects, input_shape::attributes, input_shape::definitions}) {
+            const std::string name = std::string("tool_") + c.name + "_" + shape_word(form);
+            add_benchmark(name.c_str(), max_n,
+                          [&c, form](benchmark::State& s) { run_command(s, c, form); });
+        }
+}
+
+} // namespace rp_bench
