@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # The release: documentation and examples in share/, on Windows stripped binaries with their
-# debug information in separate files, and a ZIP archive of the installed tree (the target
-# `package`; reposit_int-<version>-win64.zip from the windows preset).
+# debug information in separate files (DWARF for gdb, and PDB files where clang built them),
+# and a ZIP archive of the installed tree (the target `package`;
+# reposit_int-<version>-win64.zip from the windows preset).
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -27,6 +28,11 @@ if(WIN32)
         -DBINARY=\${binary} -P \"${PROJECT_SOURCE_DIR}/cmake/split_debug_info.cmake\"
         COMMAND_ERROR_IS_FATAL ANY)
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES \${binary}.debug)")
+    # CodeView in a PDB beside the binary, which the Visual Studio debugger reads.
+    if(RP_WINDOWS_PDB)
+      install(FILES $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
   endforeach()
   set(CPACK_SYSTEM_NAME win64)
 else()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Lookups by name, without regard to letter case: definitions, attributes, objects.
+// Lookups by name, without regard to letter case: definitions, attributes, objects. Every
+// answer is exact: where a side index cannot give it, core walks the records.
 #pragma once
 
 #include "core/names.h"

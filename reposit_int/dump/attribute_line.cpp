@@ -121,10 +121,12 @@ void write_value(std::FILE* file, const rp_attribute& attribute) noexcept {
 void write_attribute_line(std::FILE* file, const rp_attribute& attribute, int depth,
                           bool with_values) noexcept {
     const attribute_type* const type = type_of(attribute.type);
-    const std::string_view word = type ? type->keyword : std::string_view();
     write_spaces(file, depth + 2);
-    std::fprintf(file, "%.*s%s%-40s", static_cast<int>(word.size()), word.data(), type ? " " : "",
-                 attribute.name);
+    if (type)
+        std::fprintf(file, "%.*s %-40s", static_cast<int>(type->keyword.size()),
+                     type->keyword.data(), attribute.name);
+    else
+        std::fprintf(file, "%-40s", attribute.name);
     if (!with_values) {
         std::fputs("\n", file);
         return;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The side indexes: the repository check notices one out of step with the records, and an
 // index that runs out of memory declines from then on while every result stays the same.
+#include "core/binding.h"
 #include "core/consistency.h"
 #include "core/constructors.h"
 #include "core/heap.h"
@@ -155,6 +156,51 @@ std::string session(const std::string& tag) {
     rp_close();
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0) << tag;
     return seen.str();
+}
+
+// The transfer walk's search among a parent's children takes the child after a hint, or ends
+// a run of one name at its last, only where the children stand as runs of one name; where a
+// child was placed off its kind's position it finds the first of the name, index or not.
+TEST(Indexes, ChildSearchTrustsRunsOnlyWhereChildrenStandGrouped) {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("child_search.messages").c_str(), &status);
+    read_plant();
+    const rp_object* const plant = rp::find_template("Plant")->root;
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "walked");
+        rp::test_hooks::set_indexes_enabled(indexed);
+        const std::string grouped_name = indexed ? "GroupedOn" : "GroupedOff";
+        rp_object* grouped = nullptr;
+        rp_new(grouped_name.c_str(), "Plant", &grouped, &status);
+        rp_object *unit1 = nullptr, *unit2 = nullptr, *pipe = nullptr;
+        rp_allocate(grouped_name.c_str(), "Pipe", &grouped, &pipe, &status);
+        rp_allocate(grouped_name.c_str(), "Unit", &grouped, &unit1, &status);
+        rp_allocate(grouped_name.c_str(), "Unit", &grouped, &unit2, &status);
+        ASSERT_EQ(grouped->first_child, unit1); // kind placement: Unit, Unit, Pipe
+        EXPECT_EQ(rp::next_child_named(grouped, unit1, "Unit", plant), unit2);
+        EXPECT_EQ(rp::next_child_named(grouped, unit2, "Unit", plant), nullptr);
+        EXPECT_EQ(rp::first_child_named(grouped, "Pipe", plant, unit2), pipe);
+        EXPECT_EQ(rp::first_child_named(grouped, "pipe", plant, nullptr), pipe);
+        EXPECT_EQ(rp::first_child_named(grouped, "Gauge", plant, unit2), nullptr);
+
+        // Pipe, Unit, Pipe: the Pipe after the Unit is not the first Pipe, nor does the first
+        // Pipe end the run of its name.
+        const std::string mixed_name = indexed ? "MixedOn" : "MixedOff";
+        rp_object* mixed = nullptr;
+        rp_new(mixed_name.c_str(), "Plant", &mixed, &status);
+        rp_object* first_pipe = nullptr;
+        rp_allocate(mixed_name.c_str(), "Pipe", &mixed, &first_pipe, &status);
+        rp::memory::make_current(rp::find_instance(mixed_name)->counter);
+        rp_object* const unit = rp::make_child_object(mixed, "Unit", rp::append_position);
+        rp_object* const second_pipe = rp::make_child_object(mixed, "Pipe", rp::append_position);
+        ASSERT_EQ(unit->next_sibling, second_pipe);
+        rp::bind_tree(rp::find_instance(mixed_name)); // the template's strings, as the API gives
+        EXPECT_EQ(rp::first_child_named(mixed, "Pipe", plant, unit), first_pipe);
+        EXPECT_EQ(rp::next_child_named(mixed, first_pipe, "Pipe", plant), second_pipe);
+        EXPECT_EQ(rp::next_child_named(mixed, nullptr, "Unit", plant), unit);
+    }
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
 // The k-th block the indexes ask for fails, for every k until the session asks for fewer.

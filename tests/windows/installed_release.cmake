@@ -5,7 +5,7 @@
 # links against the installed reposit_int.lib and that runs as the shipped example does.
 #   -DBUILD_DIR=<build> -DWORK=<scratch> -DVERSION=<x.y.z> -DOBJDUMP=<objdump>
 #   -DFORTRAN_COMPILER=<gfortran> -DEMULATOR=<|-list> -DEXPECTED=<tests/examples>
-#   -DRUN_PROGRAM=<run_program.cmake> -DSYSTEM_DLLS_ONLY=<system_dlls_only.cmake>
+#   -DRUN_PROGRAM=<run_program.cmake> -DSYSTEM_DLLS_ONLY=<system_dlls_only.cmake> [-DPDB=ON]
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
@@ -62,6 +62,15 @@ foreach(binary reposit_int.dll reposit.exe)
   endif()
   if(NOT ".debug_info" IN_LIST debug_sections)
     message(FATAL_ERROR "${binary}.debug holds no debug information: ${debug_sections}")
+  endif()
+  # A PDB beside the binary, which names it in its debug directory.
+  if(PDB)
+    get_filename_component(base ${binary} NAME_WLE)
+    execute_process(COMMAND ${OBJDUMP} -p ${prefix}/bin/${binary} OUTPUT_VARIABLE headers
+      COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT EXISTS ${prefix}/bin/${base}.pdb OR NOT headers MATCHES "format RSDS [^\n]*${base}\\.pdb")
+      message(FATAL_ERROR "${binary} has no PDB beside it, or does not name it")
+    endif()
   endif()
   expect_bytes(${prefix}/bin/${binary} "${product_version}" "a version resource")
   expect_bytes(${prefix}/bin/${binary} "${version}" "the version ${VERSION}")

@@ -463,17 +463,20 @@ std::size_t model_object::attribute_named(std::string_view name) const {
                 return i;
         return none;
     }
-    const auto found = attributes_by_name.find(folded_name(name));
-    return found == attributes_by_name.end() ? none : found->second;
+    const auto found = attributes_by_name->find(folded_name(name));
+    return found == attributes_by_name->end() ? none : found->second;
 }
 
 void model_object::add_attribute(model_attribute attribute) {
     attributes.push_back(std::move(attribute));
-    if (attributes.size() == searched_attributes + 1)
-        for (std::size_t i = 0; i < attributes.size(); ++i)
-            attributes_by_name.try_emplace(folded_name(attributes[i].name), i);
-    else if (attributes.size() > searched_attributes + 1)
-        attributes_by_name.try_emplace(folded_name(attributes.back().name), attributes.size() - 1);
+    if (attributes.size() <= searched_attributes)
+        return;
+    if (!attributes_by_name) {
+        attributes_by_name = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        for (std::size_t i = 0; i + 1 < attributes.size(); ++i)
+            attributes_by_name->try_emplace(folded_name(attributes[i].name), i);
+    }
+    attributes_by_name->try_emplace(folded_name(attributes.back().name), attributes.size() - 1);
 }
 
 std::size_t definition_model::file_named(std::string_view path) const {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,7 +52,7 @@ struct model_object {
     std::size_t counterpart = none; // in an access or instance: the template's object
     // The first attribute of each name (folded_name), kept once the list is long, so that an
     // object of many attributes costs one lookup per attribute line.
-    std::unordered_map<std::string, std::size_t> attributes_by_name;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> attributes_by_name;
 
     // The first attribute named `name`, letter case aside, or none.
     std::size_t attribute_named(std::string_view name) const;

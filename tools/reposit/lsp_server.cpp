@@ -359,8 +359,13 @@ json language_server::range(const source_file& file, const text_span& span) cons
 
 json language_server::location_json(const definition_model& model, std::size_t file,
                                     const text_span& span) const {
-    return {{"uri", uri_of_path(model.files()[file].path)},
-            {"range", range(model.files()[file], span)}};
+    // An open document keeps the client's own spelling of its URI.
+    const std::string& path = model.files()[file].path;
+    std::string uri = uri_of_path(path);
+    for (const auto& [known, d] : documents_)
+        if (d.path == path)
+            uri = known;
+    return {{"uri", uri}, {"range", range(model.files()[file], span)}};
 }
 
 // One line of the checker's gnu format: PATH:LINE:COLUMN: LEVEL: TEXT [TAG].
