@@ -230,6 +230,11 @@ struct lost_case {
     long long block; // the k-th index block from the failing call on
 };
 
+// By name: printed as raw bytes, the padding after `in_read` would be read uninitialised.
+void PrintTo(const lost_case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class IndexesLost : public testing::TestWithParam<lost_case> {};
 
 struct index_report {
