@@ -633,16 +633,27 @@ TEST(Threads, EveryEntryPointWaitsForTheLock) {
 
 #ifndef _WIN32
 
-// Runs `child` in a forked process, which ends with its result (a hang ends it by SIGALRM);
-// true when it reported success.
+// Runs `child` in a forked process, which sends its result through a pipe (a hang ends it by
+// SIGALRM, and no answer is a failure); true when it reported success. Not by the exit
+// status: under valgrind a forked child's exit reports the blocks of threads that did not
+// come along (their stacks stayed behind) as lost.
 bool in_child(const std::function<bool()>& child) {
+    int answer[2];
+    if (pipe(answer) != 0)
+        return false;
     const pid_t pid = fork();
     if (pid == 0) {
         alarm(60);
-        _exit(child() ? 0 : 1);
+        close(answer[0]);
+        const char result = child() ? '1' : '0';
+        _exit(write(answer[1], &result, 1) == 1 ? 0 : 1);
     }
+    close(answer[1]);
+    char result = '0';
+    const bool answered = pid > 0 && read(answer[0], &result, 1) == 1;
+    close(answer[0]);
     int how = 0;
-    return pid > 0 && waitpid(pid, &how, 0) == pid && WIFEXITED(how) && WEXITSTATUS(how) == 0;
+    return pid > 0 && waitpid(pid, &how, 0) == pid && answered && result == '1';
 }
 
 // Creates an instance and finds it again: the lock is free to this thread.
