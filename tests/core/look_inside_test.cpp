@@ -68,14 +68,14 @@ std::vector<attribute> attributes(int kind, const char* definition, rp_object* o
     return out;
 }
 
-class Inspection : public ::testing::Test {
+class LookInside : public ::testing::Test {
   protected:
     void SetUp() override {
         int status = -1;
         rp_initialize(rp_test::scratch_path("messages.txt").c_str(), &status);
         ASSERT_EQ(status, 0);
-        rp_test::set_env("RP_INSPECTION_TEST_DIR", rp_test::data_path("core").c_str());
-        rp_read("RP_INSPECTION_TEST_DIR", "inspected.def", &status);
+        rp_test::set_env("RP_LOOK_INSIDE_TEST_DIR", rp_test::data_path("core").c_str());
+        rp_read("RP_LOOK_INSIDE_TEST_DIR", "look_inside.def", &status);
         ASSERT_EQ(status, 0);
         rp_find("North", &north, &status);
         ASSERT_NE(north, nullptr);
@@ -88,7 +88,7 @@ class Inspection : public ::testing::Test {
     rp_object* south = nullptr;
 };
 
-TEST_F(Inspection, ListsEachKindInTheOrderMade) {
+TEST_F(LookInside, ListsEachKindInTheOrderMade) {
     struct {
         int kind;
         std::string text;
@@ -110,7 +110,7 @@ TEST_F(Inspection, ListsEachKindInTheOrderMade) {
 
 // With too little room: every length that has an entry, the names that fit whole as a prefix,
 // and the full totals, which size a second call.
-TEST_F(Inspection, TooLittleRoomTellsTheSizes) {
+TEST_F(LookInside, TooLittleRoomTellsTheSizes) {
     struct {
         int capacity, n_chars;
         std::string stored;
@@ -135,7 +135,7 @@ TEST_F(Inspection, TooLittleRoomTellsTheSizes) {
     EXPECT_EQ(total, 10);
 }
 
-TEST_F(Inspection, DefinitionGivesItsRootAndTemplate) {
+TEST_F(LookInside, DefinitionGivesItsRootAndTemplate) {
     struct {
         int kind;
         const char* asked;
@@ -164,7 +164,7 @@ TEST_F(Inspection, DefinitionGivesItsRootAndTemplate) {
     EXPECT_EQ(lengths[0] + lengths[1], 10);
 }
 
-TEST_F(Inspection, ChildrenInSiblingOrderAndMore) {
+TEST_F(LookInside, ChildrenInSiblingOrderAndMore) {
     rp_object *first = nullptr, *second = nullptr;
     int status = -1;
     rp_allocate("South", "Pump", &south, &first, &status);
@@ -189,7 +189,7 @@ TEST_F(Inspection, ChildrenInSiblingOrderAndMore) {
     EXPECT_EQ(object_name(RP_TEMPLATE, "Plant", kinds[0]), "Pump");
 }
 
-TEST_F(Inspection, AttributesWithTypesValuesAndBuffers) {
+TEST_F(LookInside, AttributesWithTypesValuesAndBuffers) {
     rp_object* pump = nullptr;
     int status = -1;
     rp_allocate("South", "Pump", &south, &pump, &status);
@@ -241,7 +241,7 @@ TEST_F(Inspection, AttributesWithTypesValuesAndBuffers) {
 }
 
 // A handle is compared with the named definition's objects before anything is read through it.
-TEST_F(Inspection, RefusesWhatItCannotVouchFor) {
+TEST_F(LookInside, RefusesWhatItCannotVouchFor) {
     rp_object* const made_up = reinterpret_cast<rp_object*>(&south);
     struct {
         int kind;
