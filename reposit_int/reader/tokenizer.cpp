@@ -96,34 +96,6 @@ std::string_view next_token(std::string_view line, std::size_t& at, std::size_t 
     return line.substr(start, std::min(at - start, kept));
 }
 
-constexpr bool letters_only(std::string_view word) noexcept {
-    for (const char c : word)
-        if (fold_letter(c) < 'A' || fold_letter(c) > 'Z')
-            return false;
-    return !word.empty();
-}
-
-// Whether `token` is the keyword `word`, letter case aside. Keywords are letters only, and a
-// byte equals a letter but for case exactly when the two agree once the case bit is set.
-constexpr bool is_keyword(std::string_view word, std::string_view token) noexcept {
-    if (word.size() != token.size())
-        return false;
-    constexpr unsigned char case_bit = 0x20;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if ((static_cast<unsigned char>(word[i]) | case_bit) !=
-            (static_cast<unsigned char>(token[i]) | case_bit))
-            return false;
-    return true;
-}
-
-constexpr bool keywords_are_letters() noexcept {
-    for (const keyword& k : keywords)
-        if (!letters_only(k.word))
-            return false;
-    return true;
-}
-static_assert(keywords_are_letters(), "is_keyword compares letters only");
-
 } // namespace
 
 line_tokens tokenize(std::string_view line) noexcept {
@@ -135,7 +107,7 @@ line_tokens tokenize(std::string_view line) noexcept {
     tokens.name = next_token(line, at, name_token_limit);
     tokens.kind = line_class::unknown;
     for (const keyword* k : keywords_by_length[tokens.class_token.size()])
-        if (k && is_keyword(k->word, tokens.class_token)) {
+        if (k && same_name(k->word, tokens.class_token)) {
             tokens.kind = k->kind;
             tokens.type = k->type;
             break;
