@@ -5,7 +5,6 @@
 #include "core/attribute_types.h"
 #include "core/names.h"
 
-#include <algorithm>
 #include <array>
 
 namespace rp {
@@ -61,8 +60,8 @@ constexpr bool every_keyword_filed() noexcept {
 static_assert(every_keyword_filed(), "more keywords of one length than a row holds");
 
 // What a byte does to the tokens: a line end or a percent sign ends the line's text, spaces
-// and tabs separate tokens, a 0 byte ends what is kept of its token.
-enum class byte_role : unsigned char { ordinary, separator, end, zero };
+// and tabs separate tokens.
+enum class byte_role : unsigned char { ordinary, separator, end };
 
 constexpr std::array<byte_role, 256> byte_roles = [] {
     std::array<byte_role, 256> roles{};
@@ -70,7 +69,6 @@ constexpr std::array<byte_role, 256> byte_roles = [] {
     roles[static_cast<unsigned char>('\t')] = byte_role::separator;
     roles[static_cast<unsigned char>('\n')] = byte_role::end;
     roles[static_cast<unsigned char>('%')] = byte_role::end;
-    roles[0] = byte_role::zero;
     return roles;
 }();
 
@@ -79,21 +77,14 @@ constexpr byte_role role_of(char c) noexcept {
 }
 
 // The next token at or after `at`, `at` moving past it; empty once the line's text has
-// ended. What is kept of it ends at its first 0 byte and at `limit` bytes.
+// ended. What is kept of it is a name: it ends at its first 0 byte and at `limit` bytes.
 std::string_view next_token(std::string_view line, std::size_t& at, std::size_t limit) noexcept {
     while (at < line.size() && role_of(line[at]) == byte_role::separator)
         ++at;
     const std::size_t start = at;
-    std::size_t kept = limit;
-    for (;;) {
-        while (at < line.size() && role_of(line[at]) == byte_role::ordinary)
-            ++at;
-        if (at == line.size() || role_of(line[at]) != byte_role::zero)
-            break;
-        kept = std::min(kept, at - start);
+    while (at < line.size() && role_of(line[at]) == byte_role::ordinary)
         ++at;
-    }
-    return line.substr(start, std::min(at - start, kept));
+    return as_name(line.substr(start, at - start).substr(0, limit));
 }
 
 } // namespace
