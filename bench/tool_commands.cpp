@@ -29,10 +29,8 @@ std::string definition_text(input_shape form, long n) {
             text += "    Object Child" + std::to_string(i) + "\n      Integer v\n    EndObject\n";
         return text + "  EndObject\nEndTemplate\n";
     case input_shape::attributes:
-        text = "Template Attributes\n  Object Wide\n";
-        for (long i = 0; i < n; ++i)
-            text += "    Integer a" + std::to_string(i) + "\n";
-        return text + "  EndObject\nEndTemplate\n";
+        return "Template Attributes\n  Object Wide\n" + attribute_lines(n, "    ", "Integer a") +
+               "  EndObject\nEndTemplate\n";
     case input_shape::definitions:
         for (long i = 0; i < n; ++i) {
             const std::string k = std::to_string(i);
