@@ -46,12 +46,6 @@ bool same_value(const dump_model& a, const dump_attribute& x, const dump_model& 
     return false;
 }
 
-// Whether the partners of the matched items, taken in the first dump's order, are in the
-// second dump's order too.
-bool in_order(const std::vector<std::uint32_t>& partners) {
-    return std::ranges::is_sorted(partners);
-}
-
 // What an item is matched by: its name and a number that must agree too (an object's position
 // among its siblings of that name, a definition's kind; 0 for an attribute).
 struct match_key {
@@ -68,6 +62,13 @@ struct match_key_hash {
 
 // Lists up to this long are searched; longer ones are hashed.
 constexpr std::size_t searched_list = 16;
+
+// How the items of one side pair with those of the other.
+struct pairing {
+    std::vector<std::optional<std::uint32_t>> partner; // of each item of the first side
+    std::vector<bool> taken;                           // each item of the second side
+    bool in_order = true; // whether the partners, in the first side's order, keep the second's
+};
 
 // For each of the `nx` items of one side (its key `key_x(k)`), its partner among the `ny` of
 // the other: the first with an equal key that no earlier item took, or none. Time linear in
@@ -106,6 +107,22 @@ std::vector<std::optional<std::uint32_t>> partners(std::size_t nx, std::size_t n
         at->second = next[at->second];
     }
     return found;
+}
+
+// The partners of `partners`, with what each side's loops over them need besides.
+template <class KeyX, class KeyY>
+pairing pair_up(std::size_t nx, std::size_t ny, KeyX key_x, KeyY key_y) {
+    pairing p{partners(nx, ny, key_x, key_y), std::vector<bool>(ny)};
+    std::optional<std::uint32_t> last;
+    for (const std::optional<std::uint32_t>& k : p.partner) {
+        if (!k)
+            continue;
+        p.taken[*k] = true;
+        if (last && *k < *last)
+            p.in_order = false;
+        last = k;
+    }
+    return p;
 }
 
 std::vector<std::uint32_t> children_of(const dump_model& model, std::uint32_t object) {
@@ -152,21 +169,18 @@ class differ {
         const auto key_of = [](const dump_definition& d) {
             return match_key{d.name, static_cast<std::uint32_t>(d.kind)};
         };
-        const std::vector<std::optional<std::uint32_t>> found = partners(
+        const pairing p = pair_up(
             a_.definitions.size(), b_.definitions.size(),
             [&](std::size_t i) { return key_of(a_.definitions[i]); },
             [&](std::size_t j) { return key_of(b_.definitions[j]); });
-        std::vector<bool> matched(b_.definitions.size());
         for (std::uint32_t i = 0; i < a_.definitions.size(); ++i) {
-            if (found[i]) {
-                matched[*found[i]] = true;
-                compare_definitions(i, *found[i]);
-            } else {
+            if (p.partner[i])
+                compare_definitions(i, *p.partner[i]);
+            else
                 out_.push_back(located(change::removed, a_, i));
-            }
         }
         for (std::uint32_t j = 0; j < b_.definitions.size(); ++j)
-            if (!matched[j])
+            if (!p.taken[j])
                 out_.push_back(located(change::added, b_, j));
         if (a_.total != b_.total)
             out_.push_back(figures(change::total, a_.total, b_.total));
@@ -220,25 +234,20 @@ class differ {
         compare_attributes(i, j, x, y);
         const std::vector<std::uint32_t> xs = children_of(a_, x), ys = children_of(b_, y);
         const auto key_of = [](const dump_object& o) { return match_key{o.name, o.position}; };
-        const std::vector<std::optional<std::uint32_t>> found = partners(
+        const pairing p = pair_up(
             xs.size(), ys.size(), [&](std::size_t i) { return key_of(a_.objects[xs[i]]); },
             [&](std::size_t k) { return key_of(b_.objects[ys[k]]); });
         std::vector<step> steps;
-        std::vector<std::uint32_t> order;
-        std::vector<bool> matched(ys.size());
         for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (!found[i]) {
+            if (p.partner[i])
+                steps.push_back({change::value, xs[i], ys[*p.partner[i]]});
+            else
                 steps.push_back({change::removed, xs[i], 0});
-                continue;
-            }
-            matched[*found[i]] = true;
-            order.push_back(*found[i]);
-            steps.push_back({change::value, xs[i], ys[*found[i]]});
         }
         for (std::uint32_t k = 0; k < ys.size(); ++k)
-            if (!matched[k])
+            if (!p.taken[k])
                 steps.push_back({change::added, 0, ys[k]});
-        if (!in_order(order))
+        if (!p.in_order)
             out_.push_back(located(change::child_order, a_, i, x));
         pending.insert(pending.end(), steps.rbegin(), steps.rend());
     }
@@ -246,7 +255,7 @@ class differ {
     void compare_attributes(std::uint32_t i, std::uint32_t j, std::uint32_t x, std::uint32_t y) {
         const auto xs = a_.attributes_of(a_.objects[x]);
         const auto ys = b_.attributes_of(b_.objects[y]);
-        const std::vector<std::optional<std::uint32_t>> found = partners(
+        const pairing p = pair_up(
             xs.size(), ys.size(),
             [&](std::size_t n) {
                 return match_key{xs[n].name, 0};
@@ -254,26 +263,22 @@ class differ {
             [&](std::size_t k) {
                 return match_key{ys[k].name, 0};
             });
-        std::vector<bool> matched(ys.size());
-        std::vector<std::uint32_t> order;
         for (std::size_t n = 0; n < xs.size(); ++n) {
             const dump_attribute& attribute = xs[n];
-            if (!found[n]) {
+            if (!p.partner[n]) {
                 out_.push_back(about_attribute(change::removed, a_, i, x, &attribute, nullptr));
                 continue;
             }
-            const std::uint32_t k = *found[n];
-            matched[k] = true;
-            order.push_back(k);
+            const std::uint32_t k = *p.partner[n];
             if (attribute.type != ys[k].type)
                 out_.push_back(about_attribute(change::type, a_, i, x, &attribute, &ys[k]));
             else if (!same_value(a_, attribute, b_, ys[k]))
                 out_.push_back(about_attribute(change::value, a_, i, x, &attribute, &ys[k]));
         }
-        if (!in_order(order))
+        if (!p.in_order)
             out_.push_back(located(change::attribute_order, a_, i, x));
         for (std::uint32_t k = 0; k < ys.size(); ++k)
-            if (!matched[k])
+            if (!p.taken[k])
                 out_.push_back(about_attribute(change::added, b_, j, y, nullptr, &ys[k]));
     }
 
