@@ -79,6 +79,15 @@ def _real_array(values: RealValues, what: str) -> np.ndarray:
     return np.ascontiguousarray(array, dtype=np.float64).reshape(-1)
 
 
+def _split(raw: bytes, lengths: Sequence[int]) -> list[bytes]:
+    """The pieces that lie back to back in ``raw``, one per length."""
+    out, at = [], 0
+    for length in lengths:
+        out.append(raw[at:at + length])
+        at += length
+    return out
+
+
 def _char_arrays(chars: CharValues, counts: IntValues) -> tuple[np.ndarray, np.ndarray]:
     """The characters as bytes, and their counts: given, or one per string of a list."""
     if chars is None:
@@ -128,11 +137,8 @@ class Data:
 
     def strings(self) -> list[str]:
         """The Strings, one per count entry, decoded as UTF-8."""
-        out, at, raw = [], 0, self.chars.tobytes()
-        for count in self.char_counts.tolist():
-            out.append(raw[at:at + count].decode("utf-8", "surrogateescape"))
-            at += count
-        return out
+        return [piece.decode("utf-8", "surrogateescape")
+                for piece in _split(self.chars.tobytes(), self.char_counts.tolist())]
 
     def __repr__(self) -> str:
         figures = ", ".join(f"{field}={len(getattr(self, field))}" for field in self.__slots__)
@@ -422,14 +428,6 @@ class Repository:
             while self._inspect(operation, lambda s: fill(capacity, n_chars, s)) == 6:
                 capacity, n_chars = sizes()
 
-    @staticmethod
-    def _split(chars: ctypes.Array, lengths: Sequence[int]) -> list[bytes]:
-        raw, out, at = chars.raw, [], 0
-        for length in lengths:
-            out.append(raw[at:at + length])
-            at += length
-        return out
-
     def _definition_names(self, kind: int) -> list[bytes]:
         lib = self.lib
         count, total = c_int(), c_int()
@@ -442,7 +440,7 @@ class Repository:
                                byref(count), byref(total), byref(status))
 
         self._sized("rp_definitions", fill, lambda: (count.value, total.value))
-        return self._split(state["chars"], state["lengths"][:count.value])
+        return _split(state["chars"].raw, state["lengths"][:count.value])
 
     def _definition(self, kind: int, name: bytes) -> Optional[tuple[Optional[int], bytes, bytes]]:
         """Root handle, own name and template name; None when there is no such definition."""
@@ -460,7 +458,7 @@ class Repository:
             return None
         if status.value:
             raise self._fail("rp_definition", status.value, with_messages=False)
-        own, template = self._split(chars, lengths[:2])
+        own, template = _split(chars.raw, lengths[:2])
         return root.value, own, template
 
     def _object_name(self, kind: int, definition: bytes, handle: int) -> str:
@@ -507,7 +505,7 @@ class Repository:
 
         self._sized("rp_attributes", fill, lambda: (count.value, total.value))
         n = count.value
-        names = self._split(state["chars"], state["lengths"][:n])
+        names = _split(state["chars"].raw, state["lengths"][:n])
         return [(name.decode("utf-8", "surrogateescape"), state["types"][i], state["values"][i])
                 for i, name in enumerate(names)]
 
