@@ -53,6 +53,16 @@ def _count(array: np.ndarray, what: str) -> int:
     return int(array.size)
 
 
+_TRANSFER_ARRAYS = ("ints", "int_counts", "reals", "real_counts", "chars", "char_counts")
+
+
+def _pairs(arrays: Sequence[np.ndarray]) -> list[Optional[int]]:
+    """The six arrays of a transfer as rp_putdata and rp_getdata take them: each its count,
+    then its address."""
+    return [x for array, what in zip(arrays, _TRANSFER_ARRAYS)
+            for x in (_count(array, what), _address(array))]
+
+
 def _int_array(values: IntValues, what: str) -> np.ndarray:
     """int32 elements as the library takes them; an int32 array is passed as it is."""
     if values is None:
@@ -125,7 +135,7 @@ class Data:
     float64, ``chars`` uint8 (the characters of all Strings back to back).
     """
 
-    __slots__ = ("ints", "int_counts", "reals", "real_counts", "chars", "char_counts")
+    __slots__ = _TRANSFER_ARRAYS
 
     def __init__(self, sizes: Sizes) -> None:
         self.ints = np.empty(sizes.ints, dtype=np.int32)
@@ -382,9 +392,7 @@ class Repository:
         rc = _int_array(real_counts, "real_counts")
         c, cc = _char_arrays(chars, char_counts)
         self._call("rp_putdata", _name(instance), _name(access),
-                   _count(i, "ints"), _address(i), _count(ic, "int_counts"), _address(ic),
-                   _count(r, "reals"), _address(r), _count(rc, "real_counts"), _address(rc),
-                   _count(c, "chars"), _address(c), _count(cc, "char_counts"), _address(cc))
+                   *_pairs((i, ic, r, rc, c, cc)))
 
     def get(self, instance: Name, access: Name) -> Data:
         """Retrieves the values an access selects into new numpy arrays sized by
@@ -392,10 +400,8 @@ class Repository:
         instance, access = _name(instance), _name(access)
         with self._lock:
             data = Data(self.size(instance, access))
-            arrays = [data.ints, data.int_counts, data.reals, data.real_counts, data.chars,
-                      data.char_counts]
-            pairs = [x for a in arrays for x in (a.size, _address(a))]
-            self._call("rp_getdata", instance, access, *pairs)
+            self._call("rp_getdata", instance, access,
+                       *_pairs([getattr(data, field) for field in _TRANSFER_ARRAYS]))
         return data
 
     # ---- Looking inside -----------------------------------------------------------------
