@@ -209,21 +209,19 @@ class language_server {
     int exit_status() const { return shut_down_ ? 0 : 1; }
 
   private:
+    // Sends one message of the protocol; bytes that are not UTF-8 go as U+FFFD.
+    void send(json message) {
+        message["jsonrpc"] = "2.0";
+        write_message(out_, message.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
     void answer(const json& request, json result) {
-        write_message(out_,
-                      json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(
-                          -1, ' ', false, json::error_handler_t::replace));
+        send({{"id", request["id"]}, {"result", std::move(result)}});
     }
     void fail(const json& id, rpc_error code, const std::string& message) {
-        write_message(out_,
-                      json{{"jsonrpc", "2.0"},
-                           {"id", id},
-                           {"error", {{"code", static_cast<int>(code)}, {"message", message}}}}
-                          .dump(-1, ' ', false, json::error_handler_t::replace));
+        send({{"id", id}, {"error", {{"code", static_cast<int>(code)}, {"message", message}}}});
     }
     void notify(const std::string& method, json params) {
-        write_message(out_, json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump(
-                                -1, ' ', false, json::error_handler_t::replace));
+        send({{"method", method}, {"params", std::move(params)}});
     }
 
     json initialize(const json& params);
