@@ -214,7 +214,10 @@ class language_server {
         message["jsonrpc"] = "2.0";
         write_message(out_, message.dump(-1, ' ', false, json::error_handler_t::replace));
     }
+    // A notification, even of a method that answers requests, gets no answer.
     void answer(const json& request, json result) {
+        if (!request.contains("id"))
+            return;
         send({{"id", request["id"]}, {"result", std::move(result)}});
     }
     void fail(const json& id, rpc_error code, const std::string& message) {
