@@ -330,7 +330,8 @@ void language_server::check(document& d) {
                 fs::path(scratch_.path() + ".d") / std::to_string(i) / copy_name(files[i]);
             std::error_code error;
             fs::create_directories(copy.parent_path(), error);
-            std::ofstream(copy, std::ios::binary) << text;
+            // A copy that cannot be written is reported as a file the checker cannot read.
+            write_bytes(copy.string(), text);
             path = copy.string();
         }
         given.push_back(path);
