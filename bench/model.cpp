@@ -67,14 +67,6 @@ void append_leaf(std::string& text, const char* kind) {
     text.append("    Object ").append(kind).append("\n      Integer ival\n    EndObject\n");
 }
 
-// The attribute lines of `count` extra Reals, indented under an object.
-std::string extra_real_lines(int count, const char* indent) {
-    std::string lines;
-    for (int i = 0; i < count; ++i)
-        lines.append(indent).append("Real r").append(std::to_string(i)).append("\n");
-    return lines;
-}
-
 } // namespace
 
 const std::string& work_dir() {
@@ -146,11 +138,18 @@ std::string instance_text(const std::string& name, shape form, long objects) {
     return text;
 }
 
+std::string attribute_lines(long count, const char* indent, const char* type_and_stem) {
+    std::string lines;
+    for (long i = 0; i < count; ++i)
+        lines.append(indent).append(type_and_stem).append(std::to_string(i)).append("\n");
+    return lines;
+}
+
 std::string definition_triple_text(const std::string& stem, int extra_reals) {
     const std::string root = stem + "_root";
-    const std::string root_extra = extra_real_lines(extra_reals, "    ");
+    const std::string root_extra = attribute_lines(extra_reals, "    ", "Real r");
     const std::string leaf = "    Object Leaf\n      Real x\n" +
-                             extra_real_lines(extra_reals, "      ") + "    EndObject\n";
+                             attribute_lines(extra_reals, "      ", "Real r") + "    EndObject\n";
     return "Template " + stem + "\n  Object " + root + "\n    Integer id\n" + root_extra + leaf +
            "  EndObject\nEndTemplate\nAccess " + stem + "_a\n  Object " + root + "\n" + root_extra +
            leaf + "  EndObject\nEndAccess\nInstance " + stem + "_i\n  Object " + root +

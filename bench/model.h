@@ -40,6 +40,9 @@ std::string unique_name(const char* stem);
 std::string template_text(const std::string& name, long objects);
 std::string instance_text(const std::string& name, shape form, long objects);
 
+// `count` attribute lines under `indent`, each `type_and_stem` ("Integer a") and its number.
+std::string attribute_lines(long count, const char* indent, const char* type_and_stem);
+
 // A template named `stem` of a root with one child, an access and an instance of it: the
 // root has an Integer and the child a Real, and each object of all three carries
 // `extra_reals` more Real attributes.

@@ -6,6 +6,13 @@
 #include <chrono>
 #include <vector>
 
+// The two entry points the script loads by name.
+#if defined(_WIN32)
+#define RP_BENCH_EXPORT __declspec(dllexport)
+#else
+#define RP_BENCH_EXPORT __attribute__((visibility("default")))
+#endif
+
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -19,13 +26,8 @@ double seconds_since(clock_type::time_point start) {
 extern "C" {
 
 // Seconds per rp_putdata of `n_ints` integers and `n_reals` reals, over `repeats` calls.
-#if defined(_WIN32)
-__declspec(dllexport)
-#else
-__attribute__((visibility("default")))
-#endif
-    double rp_bench_put(const char* instance, const char* access, const int* ints, int n_ints,
-                        const double* reals, int n_reals, int repeats) {
+RP_BENCH_EXPORT double rp_bench_put(const char* instance, const char* access, const int* ints,
+                                    int n_ints, const double* reals, int n_reals, int repeats) {
     int status = 0;
     const clock_type::time_point start = clock_type::now();
     for (int i = 0; i < repeats; ++i)
@@ -35,12 +37,7 @@ __attribute__((visibility("default")))
 }
 
 // Seconds per rp_getsize and rp_getdata into arrays of those sizes, over `repeats` calls.
-#if defined(_WIN32)
-__declspec(dllexport)
-#else
-__attribute__((visibility("default")))
-#endif
-    double rp_bench_get(const char* instance, const char* access, int repeats) {
+RP_BENCH_EXPORT double rp_bench_get(const char* instance, const char* access, int repeats) {
     int n[6] = {}, status = 0;
     rp_getsize(instance, access, &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &status);
     std::vector<int> ints(n[0]), int_counts(n[1]), real_counts(n[3]), char_counts(n[5]);

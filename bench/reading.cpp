@@ -6,9 +6,12 @@
 #include "model.h"
 #include "suite.h"
 
+#include "core/index_keys.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rp_bench {
@@ -55,17 +58,8 @@ void read_items(benchmark::State& state, int extra_reals) {
     per_item(state, n);
 }
 
-// Letters folded, as names compare.
-std::uint64_t token_hash(const char* begin, const char* end) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char* c = begin; c != end; ++c) {
-        const char folded = (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - 32) : *c;
-        hash = (hash ^ static_cast<unsigned char>(folded)) * 1099511628211ull;
-    }
-    return hash;
-}
-
-// Reads the file whole, splits it into lines and the lines into tokens, hashes each token.
+// Reads the file whole, splits it into lines and the lines into tokens, hashes each token as
+// the indexes hash names.
 std::uint64_t plain_pass(const std::string& path, std::string& buffer) {
     std::FILE* const file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -86,7 +80,8 @@ std::uint64_t plain_pass(const std::string& path, std::string& buffer) {
             while (c != end && *c != ' ' && *c != '\t' && *c != '\n')
                 ++c;
             if (c != token)
-                sum += token_hash(token, c);
+                sum += rp::index::name_hash(
+                    std::string_view(token, static_cast<std::size_t>(c - token)));
         }
         if (c != end)
             ++c;

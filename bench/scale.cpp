@@ -103,23 +103,17 @@ struct wide_model {
     std::string text;
 };
 
-std::string attribute_lines(long n, const char* indent) {
-    std::string lines;
-    for (long i = 0; i < n; ++i)
-        lines.append(indent).append("Integer a").append(std::to_string(i)).append("\n");
-    return lines;
-}
-
 wide_model wide_text(long n) {
     wide_model model{unique_name("W"), {}};
     const std::string root = model.stem + "_root";
-    const std::string attributes = attribute_lines(n, "      ");
-    model.text =
-        "Template " + model.stem + "\n  Object " + root + "\n" + attribute_lines(n, "    ") +
-        "    Object Wide\n" + attributes + "    EndObject\n  EndObject\nEndTemplate\nAccess " +
-        model.stem + "_a\n  Object " + root + "\n    Object Wide\n" + attributes +
-        "    EndObject\n  EndObject\nEndAccess\nInstance " + model.stem + "_i\n" + "  Object " +
-        root + "\n    Object Wide\n" + attributes + "    EndObject\n  EndObject\nEndInstance\n";
+    const std::string attributes = attribute_lines(n, "      ", "Integer a");
+    model.text = "Template " + model.stem + "\n  Object " + root + "\n" +
+                 attribute_lines(n, "    ", "Integer a") + "    Object Wide\n" + attributes +
+                 "    EndObject\n  EndObject\nEndTemplate\nAccess " + model.stem + "_a\n  Object " +
+                 root + "\n    Object Wide\n" + attributes +
+                 "    EndObject\n  EndObject\nEndAccess\nInstance " + model.stem + "_i\n" +
+                 "  Object " + root + "\n    Object Wide\n" + attributes +
+                 "    EndObject\n  EndObject\nEndInstance\n";
     return model;
 }
 

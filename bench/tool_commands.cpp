@@ -29,10 +29,8 @@ std::string definition_text(input_shape form, long n) {
             text += "    Object Child" + std::to_string(i) + "\n      Integer v\n    EndObject\n";
         return text + "  EndObject\nEndTemplate\n";
     case input_shape::attributes:
-        text = "Template Attributes\n  Object Wide\n";
-        for (long i = 0; i < n; ++i)
-            text += "    Integer a" + std::to_string(i) + "\n";
-        return text + "  EndObject\nEndTemplate\n";
+        return "Template Attributes\n  Object Wide\n" + attribute_lines(n, "    ", "Integer a") +
+               "  EndObject\nEndTemplate\n";
     case input_shape::definitions:
         for (long i = 0; i < n; ++i) {
             const std::string k = std::to_string(i);
@@ -88,24 +86,23 @@ const inputs& inputs_for(input_shape form, long n) {
 struct tool_command {
     const char* name;
     bool reads_dump; // false: the definition file
-    const char* arguments;
+    bool file_twice; // diff compares the dump with itself
 };
 
 constexpr std::array<tool_command, 6> commands{{
-    {"check", false, "check"},
-    {"list", false, "list"},
-    {"dump", false, "dump"},
-    {"json", true, "json"},
-    {"diff", true, "diff"},
-    {"view", true, "view"},
+    {"check", false, false},
+    {"list", false, false},
+    {"dump", false, false},
+    {"json", true, false},
+    {"diff", true, true},
+    {"view", true, false},
 }};
 
 void run_command(benchmark::State& state, const tool_command& c, input_shape form) {
     const long n = state.range(0);
     const inputs& in = inputs_for(form, n);
     const std::string file = "\"" + (c.reads_dump ? in.dump : in.definitions) + "\"";
-    const std::string arguments =
-        std::string(c.arguments) + " " + file + (std::string(c.name) == "diff" ? " " + file : "");
+    const std::string arguments = c.name + (" " + file) + (c.file_twice ? " " + file : "");
     for (auto _ : state)
         if (run_tool(arguments) != 0)
             state.SkipWithError("the tool failed");

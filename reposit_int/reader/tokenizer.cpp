@@ -5,7 +5,6 @@
 #include "core/attribute_types.h"
 #include "core/names.h"
 
-#include <algorithm>
 #include <array>
 
 namespace rp {
@@ -61,8 +60,8 @@ constexpr bool every_keyword_filed() noexcept {
 static_assert(every_keyword_filed(), "more keywords of one length than a row holds");
 
 // What a byte does to the tokens: a line end or a percent sign ends the line's text, spaces
-// and tabs separate tokens, a 0 byte ends what is kept of its token.
-enum class byte_role : unsigned char { ordinary, separator, end, zero };
+// and tabs separate tokens.
+enum class byte_role : unsigned char { ordinary, separator, end };
 
 constexpr std::array<byte_role, 256> byte_roles = [] {
     std::array<byte_role, 256> roles{};
@@ -70,7 +69,6 @@ constexpr std::array<byte_role, 256> byte_roles = [] {
     roles[static_cast<unsigned char>('\t')] = byte_role::separator;
     roles[static_cast<unsigned char>('\n')] = byte_role::end;
     roles[static_cast<unsigned char>('%')] = byte_role::end;
-    roles[0] = byte_role::zero;
     return roles;
 }();
 
@@ -79,50 +77,15 @@ constexpr byte_role role_of(char c) noexcept {
 }
 
 // The next token at or after `at`, `at` moving past it; empty once the line's text has
-// ended. What is kept of it ends at its first 0 byte and at `limit` bytes.
+// ended. What is kept of it is a name: it ends at its first 0 byte and at `limit` bytes.
 std::string_view next_token(std::string_view line, std::size_t& at, std::size_t limit) noexcept {
     while (at < line.size() && role_of(line[at]) == byte_role::separator)
         ++at;
     const std::size_t start = at;
-    std::size_t kept = limit;
-    for (;;) {
-        while (at < line.size() && role_of(line[at]) == byte_role::ordinary)
-            ++at;
-        if (at == line.size() || role_of(line[at]) != byte_role::zero)
-            break;
-        kept = std::min(kept, at - start);
+    while (at < line.size() && role_of(line[at]) == byte_role::ordinary)
         ++at;
-    }
-    return line.substr(start, std::min(at - start, kept));
+    return as_name(line.substr(start, at - start).substr(0, limit));
 }
-
-constexpr bool letters_only(std::string_view word) noexcept {
-    for (const char c : word)
-        if (fold_letter(c) < 'A' || fold_letter(c) > 'Z')
-            return false;
-    return !word.empty();
-}
-
-// Whether `token` is the keyword `word`, letter case aside. Keywords are letters only, and a
-// byte equals a letter but for case exactly when the two agree once the case bit is set.
-constexpr bool is_keyword(std::string_view word, std::string_view token) noexcept {
-    if (word.size() != token.size())
-        return false;
-    constexpr unsigned char case_bit = 0x20;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if ((static_cast<unsigned char>(word[i]) | case_bit) !=
-            (static_cast<unsigned char>(token[i]) | case_bit))
-            return false;
-    return true;
-}
-
-constexpr bool keywords_are_letters() noexcept {
-    for (const keyword& k : keywords)
-        if (!letters_only(k.word))
-            return false;
-    return true;
-}
-static_assert(keywords_are_letters(), "is_keyword compares letters only");
 
 } // namespace
 
@@ -135,7 +98,7 @@ line_tokens tokenize(std::string_view line) noexcept {
     tokens.name = next_token(line, at, name_token_limit);
     tokens.kind = line_class::unknown;
     for (const keyword* k : keywords_by_length[tokens.class_token.size()])
-        if (k && is_keyword(k->word, tokens.class_token)) {
+        if (k && same_name(k->word, tokens.class_token)) {
             tokens.kind = k->kind;
             tokens.type = k->type;
             break;
