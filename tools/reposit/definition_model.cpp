@@ -180,6 +180,12 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     const auto note_here = [&](int code, const token& tk, std::string text) {
         note(code, here, offset_of(tk), std::move(text));
     };
+    // A note at token `tk` naming the candidate nearest to `word`, when one is near enough.
+    const auto suggest = [&](int code, const token& tk, std::string_view word,
+                             std::span<const std::string_view> candidates) {
+        if (const std::string_view best = nearest(word, candidates); !best.empty())
+            note_here(code, tk, "did you mean " + quoted(best) + "?");
+    };
     const auto note_cut_collision = [&](int code, bool other_cut) {
         if (t.name.written > name_token_limit || other_cut)
             note_here(code, t.name,
@@ -208,8 +214,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         std::string_view word = t.class_token.text;
         if (word.starts_with(byte_order_mark))
             word.remove_prefix(byte_order_mark.size());
-        if (const std::string_view best = nearest(word, keywords()); !best.empty())
-            note_here(11, t.class_token, "did you mean " + quoted(best) + "?");
+        suggest(11, t.class_token, word, keywords());
         break;
     }
     case line_class::header: {
@@ -300,8 +305,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 for (const model_definition& t2 : definitions_)
                     if (t2.kind == definition_kind::template_ && t2.root())
                         roots.push_back(t2.root()->name);
-                if (const std::string_view best = nearest(name, roots); !best.empty())
-                    note_here(24, t.name, "did you mean " + quoted(best) + "?");
+                suggest(24, t.name, name, roots);
                 reject();
                 break;
             }
@@ -314,8 +318,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 std::vector<std::string_view> names;
                 for (const model_object& o : bound.objects)
                     names.push_back(o.name);
-                if (const std::string_view best = nearest(name, names); !best.empty())
-                    note_here(25, t.name, "did you mean " + quoted(best) + "?");
+                suggest(25, t.name, name, names);
                 reject();
                 break;
             }
