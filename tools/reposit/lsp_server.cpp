@@ -238,7 +238,7 @@ class language_server {
     json location_json(const definition_model& model, std::size_t file,
                        const text_span& span) const;
     json symbol_json(const source_file& file, const symbol& s) const;
-    std::string text_of(const std::string& path) const;
+    const document* open_at(const std::string& path) const;
     json diagnostics_for(const document& d, const std::string& output,
                          const std::map<std::string, std::string>& shown_paths);
 
@@ -274,11 +274,12 @@ json language_server::initialize(const json& params) {
             {"serverInfo", {{"name", "reposit"}, {"version", RP_VERSION_STRING}}}};
 }
 
-std::string language_server::text_of(const std::string& path) const {
+// The open document of a file, or none.
+const document* language_server::open_at(const std::string& path) const {
     for (const auto& [uri, d] : documents_)
         if (d.path == path)
-            return d.text;
-    return read_input(path, input_mode::text).value_or("");
+            return &d;
+    return nullptr;
 }
 
 void language_server::opened(const json& params) {
@@ -320,9 +321,9 @@ void language_server::check(document& d) {
     std::map<std::string, std::string> shown_paths; // what it prints for each: the real path
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& text = texts.emplace_back(text_of(files[i]));
-        const bool open = std::any_of(documents_.begin(), documents_.end(),
-                                      [&](const auto& e) { return e.second.path == files[i]; });
+        const document* const open = open_at(files[i]);
+        const std::string& text = texts.emplace_back(
+            open ? open->text : read_input(files[i], input_mode::text).value_or(""));
         std::string path = files[i];
         if (open) {
             // The editor's text, unsaved perhaps, in a copy of the same name.
