@@ -44,6 +44,16 @@ template <class Runs> auto* run_from(Runs& runs, std::int32_t kind_ordinal) noex
         [](const kind_run& run, std::int32_t ordinal) { return run.ordinal < ordinal; });
 }
 
+// Whether the kind runs of `tree` describe the children of its objects: it grew by kind
+// placement only and no template ordinal moved. Counts the decline when they do not.
+bool kind_runs_hold(const index_set& indexes, const tree_info& tree) noexcept {
+    if (indexes.ordinals_stable && tree.kind_placed)
+        return true;
+    count_decline(indexes.ordinals_stable ? decline_reason::unplaced_child
+                                          : decline_reason::moved_ordinals);
+    return false;
+}
+
 // Asks `query` about the kind runs of instance object `parent` with `kind`'s ordinal, when the
 // runs describe its children: its tree was grown by kind placement only, and `kind`'s
 // template has unique names. A parent without children needs no runs: the answer is
@@ -54,12 +64,7 @@ std::optional<Answer> ask_runs(index_set& indexes, const rp_object* parent, cons
     const tree_info* const tree = tree_of(indexes, parent);
     if (!tree)
         return std::nullopt;
-    if (!indexes.ordinals_stable || !tree->kind_placed) {
-        count_decline(indexes.ordinals_stable ? decline_reason::unplaced_child
-                                              : decline_reason::moved_ordinals);
-        return std::nullopt;
-    }
-    if (!unique_names(indexes, kind))
+    if (!kind_runs_hold(indexes, *tree) || !unique_names(indexes, kind))
         return std::nullopt;
     const std::int32_t kind_ordinal = ordinal(indexes, kind);
     const parent_entry* const info = indexes.parents.find(parent);
@@ -170,14 +175,7 @@ std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object
 bool children_grouped(const rp_object* parent, const rp_object* template_root) noexcept {
     const index_use use = index_use::for_lookup();
     const tree_info* const tree = use && template_root ? tree_of(*use, parent) : nullptr;
-    if (!tree)
-        return false;
-    if (!use->ordinals_stable || !tree->kind_placed) {
-        count_decline(use->ordinals_stable ? decline_reason::unplaced_child
-                                           : decline_reason::moved_ordinals);
-        return false;
-    }
-    return unique_names(*use, template_root) && use.intact();
+    return tree && kind_runs_hold(*use, *tree) && unique_names(*use, template_root) && use.intact();
 }
 
 // The children of one name are those of the one template object of that name under the
