@@ -237,17 +237,30 @@ inline sizes getsize(std::string_view instance, std::string_view access) {
     return s;
 }
 
+namespace detail {
+
+// Calls rp_putdata or rp_getdata (the entry point) with the six arrays, each as its count and
+// its data, and throws on a failed status.
+template <class Entry, class Int, class Real, class Char>
+void transfer(Entry entry, const char* entry_point, std::string_view instance,
+              std::string_view access, span<Int> ints, span<Int> int_counts, span<Real> reals,
+              span<Int> real_counts, span<Char> chars, span<Int> char_counts) {
+    int status = 0;
+    entry(c_name(instance), c_name(access), count(ints.size()), ints.data(),
+          count(int_counts.size()), int_counts.data(), count(reals.size()), reals.data(),
+          count(real_counts.size()), real_counts.data(), count(chars.size()), chars.data(),
+          count(char_counts.size()), char_counts.data(), &status);
+    check(entry_point, status);
+}
+
+} // namespace detail
+
 // Stores the values into the attributes that the access selects.
 inline void put(std::string_view instance, std::string_view access, span<const int> ints,
                 span<const int> int_counts, span<const double> reals, span<const int> real_counts,
                 std::string_view chars, span<const int> char_counts) {
-    int status = 0;
-    rp_putdata(detail::c_name(instance), detail::c_name(access), detail::count(ints.size()),
-               ints.data(), detail::count(int_counts.size()), int_counts.data(),
-               detail::count(reals.size()), reals.data(), detail::count(real_counts.size()),
-               real_counts.data(), detail::count(chars.size()), chars.data(),
-               detail::count(char_counts.size()), char_counts.data(), &status);
-    detail::check("rp_putdata", status);
+    detail::transfer(rp_putdata, "rp_putdata", instance, access, ints, int_counts, reals,
+                     real_counts, span<const char>(chars.data(), chars.size()), char_counts);
 }
 
 inline void put(std::string_view instance, std::string_view access, const values& v) {
@@ -258,13 +271,8 @@ inline void put(std::string_view instance, std::string_view access, const values
 inline void get(std::string_view instance, std::string_view access, span<int> ints,
                 span<int> int_counts, span<double> reals, span<int> real_counts, span<char> chars,
                 span<int> char_counts) {
-    int status = 0;
-    rp_getdata(detail::c_name(instance), detail::c_name(access), detail::count(ints.size()),
-               ints.data(), detail::count(int_counts.size()), int_counts.data(),
-               detail::count(reals.size()), reals.data(), detail::count(real_counts.size()),
-               real_counts.data(), detail::count(chars.size()), chars.data(),
-               detail::count(char_counts.size()), char_counts.data(), &status);
-    detail::check("rp_getdata", status);
+    detail::transfer(rp_getdata, "rp_getdata", instance, access, ints, int_counts, reals,
+                     real_counts, chars, char_counts);
 }
 
 // Every value that the access selects, in arrays sized by getsize.

@@ -53,6 +53,16 @@ def _count(array: np.ndarray, what: str) -> int:
     return int(array.size)
 
 
+_TRANSFER_ARRAYS = ("ints", "int_counts", "reals", "real_counts", "chars", "char_counts")
+
+
+def _pairs(arrays: Sequence[np.ndarray]) -> list[Optional[int]]:
+    """The six arrays of a transfer as rp_putdata and rp_getdata take them: each its count,
+    then its address."""
+    return [x for array, what in zip(arrays, _TRANSFER_ARRAYS)
+            for x in (_count(array, what), _address(array))]
+
+
 def _int_array(values: IntValues, what: str) -> np.ndarray:
     """int32 elements as the library takes them; an int32 array is passed as it is."""
     if values is None:
@@ -77,6 +87,15 @@ def _real_array(values: RealValues, what: str) -> np.ndarray:
     if array.size and array.dtype.kind not in "fiu":
         raise TypeError(f"{what}: real numbers expected, not {array.dtype}")
     return np.ascontiguousarray(array, dtype=np.float64).reshape(-1)
+
+
+def _split(raw: bytes, lengths: Sequence[int]) -> list[bytes]:
+    """The pieces that lie back to back in ``raw``, one per length."""
+    out, at = [], 0
+    for length in lengths:
+        out.append(raw[at:at + length])
+        at += length
+    return out
 
 
 def _char_arrays(chars: CharValues, counts: IntValues) -> tuple[np.ndarray, np.ndarray]:
@@ -116,7 +135,7 @@ class Data:
     float64, ``chars`` uint8 (the characters of all Strings back to back).
     """
 
-    __slots__ = ("ints", "int_counts", "reals", "real_counts", "chars", "char_counts")
+    __slots__ = _TRANSFER_ARRAYS
 
     def __init__(self, sizes: Sizes) -> None:
         self.ints = np.empty(sizes.ints, dtype=np.int32)
@@ -128,11 +147,8 @@ class Data:
 
     def strings(self) -> list[str]:
         """The Strings, one per count entry, decoded as UTF-8."""
-        out, at, raw = [], 0, self.chars.tobytes()
-        for count in self.char_counts.tolist():
-            out.append(raw[at:at + count].decode("utf-8", "surrogateescape"))
-            at += count
-        return out
+        return [piece.decode("utf-8", "surrogateescape")
+                for piece in _split(self.chars.tobytes(), self.char_counts.tolist())]
 
     def __repr__(self) -> str:
         figures = ", ".join(f"{field}={len(getattr(self, field))}" for field in self.__slots__)
@@ -376,9 +392,7 @@ class Repository:
         rc = _int_array(real_counts, "real_counts")
         c, cc = _char_arrays(chars, char_counts)
         self._call("rp_putdata", _name(instance), _name(access),
-                   _count(i, "ints"), _address(i), _count(ic, "int_counts"), _address(ic),
-                   _count(r, "reals"), _address(r), _count(rc, "real_counts"), _address(rc),
-                   _count(c, "chars"), _address(c), _count(cc, "char_counts"), _address(cc))
+                   *_pairs((i, ic, r, rc, c, cc)))
 
     def get(self, instance: Name, access: Name) -> Data:
         """Retrieves the values an access selects into new numpy arrays sized by
@@ -386,10 +400,8 @@ class Repository:
         instance, access = _name(instance), _name(access)
         with self._lock:
             data = Data(self.size(instance, access))
-            arrays = [data.ints, data.int_counts, data.reals, data.real_counts, data.chars,
-                      data.char_counts]
-            pairs = [x for a in arrays for x in (a.size, _address(a))]
-            self._call("rp_getdata", instance, access, *pairs)
+            self._call("rp_getdata", instance, access,
+                       *_pairs([getattr(data, field) for field in _TRANSFER_ARRAYS]))
         return data
 
     # ---- Looking inside -----------------------------------------------------------------
@@ -422,14 +434,6 @@ class Repository:
             while self._inspect(operation, lambda s: fill(capacity, n_chars, s)) == 6:
                 capacity, n_chars = sizes()
 
-    @staticmethod
-    def _split(chars: ctypes.Array, lengths: Sequence[int]) -> list[bytes]:
-        raw, out, at = chars.raw, [], 0
-        for length in lengths:
-            out.append(raw[at:at + length])
-            at += length
-        return out
-
     def _definition_names(self, kind: int) -> list[bytes]:
         lib = self.lib
         count, total = c_int(), c_int()
@@ -442,7 +446,7 @@ class Repository:
                                byref(count), byref(total), byref(status))
 
         self._sized("rp_definitions", fill, lambda: (count.value, total.value))
-        return self._split(state["chars"], state["lengths"][:count.value])
+        return _split(state["chars"].raw, state["lengths"][:count.value])
 
     def _definition(self, kind: int, name: bytes) -> Optional[tuple[Optional[int], bytes, bytes]]:
         """Root handle, own name and template name; None when there is no such definition."""
@@ -460,7 +464,7 @@ class Repository:
             return None
         if status.value:
             raise self._fail("rp_definition", status.value, with_messages=False)
-        own, template = self._split(chars, lengths[:2])
+        own, template = _split(chars.raw, lengths[:2])
         return root.value, own, template
 
     def _object_name(self, kind: int, definition: bytes, handle: int) -> str:
@@ -507,7 +511,7 @@ class Repository:
 
         self._sized("rp_attributes", fill, lambda: (count.value, total.value))
         n = count.value
-        names = self._split(state["chars"], state["lengths"][:n])
+        names = _split(state["chars"].raw, state["lengths"][:n])
         return [(name.decode("utf-8", "surrogateescape"), state["types"][i], state["values"][i])
                 for i, name in enumerate(names)]
 

@@ -272,7 +272,7 @@ TEST_P(IndexesLost, TheyComeBackAtTheNextCall) {
     EXPECT_EQ(after_failure.in_use, 0);
     EXPECT_EQ(after_failure.dropped, 1);
     EXPECT_EQ(after_failure.rebuilt, 0);
-    rp::state.declines = {};
+    rp::test_hooks::clear_index_declines();
 
     if (c.in_read)
         rp_new("Site", "Plant", &root, &status);

@@ -3,8 +3,8 @@
 # consumers against it: the installed consumer project through find_package, and a program
 # of its own here through pkg-config.
 #   -DBUILD_DIR=<project build> -DWORK=<scratch dir> -DSOURCE=<pkg-config consumer sources>
-#   -DEXPECTED_GEOMETRY_DUMP=<file> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++>
-#   [-DFORTRAN_COMPILER=<gfortran>]
+#   -DEXPECTED_GEOMETRY_DUMP=<file> -DRUN_PROGRAM=<run_program.cmake> -DC_COMPILER=<cc>
+#   -DCXX_COMPILER=<c++> [-DFORTRAN_COMPILER=<gfortran>]
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
@@ -47,13 +47,11 @@ endif()
 foreach(program IN LISTS programs)
   set(run_dir ${WORK}/run-${program})
   file(MAKE_DIRECTORY ${run_dir})
-  run(${CMAKE_COMMAND} -E chdir ${run_dir} ${CMAKE_COMMAND} -E env
-      REPOSIT_EXAMPLES=${doc}/examples ${WORK}/cmake-build/${program})
-  file(READ ${run_dir}/geometry.dump dump)
-  file(READ ${EXPECTED_GEOMETRY_DUMP} expected_dump)
-  if(NOT dump STREQUAL expected_dump)
-    message(FATAL_ERROR "${program} of the installed consumer project dumped:\n${dump}")
-  endif()
+  run(${CMAKE_COMMAND} -DPROGRAM=${WORK}/cmake-build/${program} -DEXIT=0 -DWORKDIR=${run_dir}
+      -DENV=REPOSIT_EXAMPLES=${doc}/examples
+      "-DSTDOUT_HAS=displacement 0.0005 m3, bore 0.086 m, stroke 0.086 m"
+      -DOUT_FILE=${run_dir}/geometry.dump -DOUT_EXPECTED=${EXPECTED_GEOMETRY_DUMP}
+      -P ${RUN_PROGRAM})
 endforeach()
 
 # pkg-config
