@@ -353,16 +353,18 @@ TEST(Threads, ConcurrentCallersLeaveWhatASerializedRunLeaves) {
     rp_close();
 }
 
+// Whether an instance of this name exists.
+bool found(const char* name) {
+    rp_object* root = nullptr;
+    int status = -1;
+    rp_find(name, &root, &status);
+    return root != nullptr;
+}
+
 // A thread that holds rp_lock, twice over, keeps every other thread's call out until its last
 // rp_unlock; another thread's rp_unlock does not free it.
 TEST(Threads, RpLockKeepsOtherThreadsOutUntilItsLastUnlock) {
     start();
-    auto found = [](const char* name) {
-        rp_object* root = nullptr;
-        int status = -1;
-        rp_find(name, &root, &status);
-        return root != nullptr;
-    };
     rp_lock();
     rp_lock();
     std::atomic<bool> calling{false};
@@ -683,12 +685,8 @@ TEST(ThreadsFork, ChildOfAForkWhileAnotherThreadHoldsTheLockCanCallIn) {
     });
     while (!holding)
         std::this_thread::yield();
-    const bool child_ok = in_child([] {
-        rp_object* root = nullptr;
-        int status = -1;
-        rp_find("FromHolder", &root, &status);
-        return root != nullptr && library_answers("FromChild");
-    });
+    const bool child_ok =
+        in_child([] { return found("FromHolder") && library_answers("FromChild"); });
     holder.join();
     EXPECT_TRUE(child_ok);
     EXPECT_TRUE(library_answers("FromParent"));
