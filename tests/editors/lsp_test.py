@@ -175,6 +175,8 @@ def case_bad_messages_answered(program, _):
     assert reply["error"]["code"] == -32602, reply
     reply = client.request("workspace/symbol", {"query": ""})
     assert reply["error"]["code"] == -32601, reply
+    # A notification of a method that answers requests gets no answer.
+    client.notify("textDocument/documentSymbol", {"textDocument": {"uri": "file:///none.def"}})
     client.process.stdin.write(b"Content-Length: 5\r\n\r\n{oops")
     client.process.stdin.flush()
     assert client.receive()["error"]["code"] == -32700

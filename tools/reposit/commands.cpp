@@ -188,11 +188,7 @@ class definition_reading {
 
     // Hands the pending line to the report, with the copy named as its input.
     void take(const std::string& read, const std::string& shown) {
-        if (!read.empty() && read != shown)
-            for (std::size_t at = 0; (at = pending_.find(read, at)) != std::string::npos;
-                 at += shown.size())
-                pending_.replace(at, read.size(), shown);
-        report_.take(pending_, model_);
+        report_.take(shown_as(std::move(pending_), read, shown), model_);
         pending_.clear();
     }
 

@@ -26,10 +26,6 @@ struct classified {
     int kind = -1; // header and end lines: the definition kind
 };
 
-char folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 template <std::size_t N>
 int index_in(const std::array<std::string_view, N>& words, std::string_view word) {
     for (std::size_t i = 0; i < N; ++i)
@@ -78,7 +74,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            const std::size_t change = diagonal + (folded(a[i - 1]) == folded(b[j - 1]) ? 0 : 1);
+            const std::size_t change =
+                diagonal + (folded_letter(a[i - 1]) == folded_letter(b[j - 1]) ? 0 : 1);
             row[j] = std::min({above + 1, row[j - 1] + 1, change});
             diagonal = above;
         }
@@ -183,6 +180,12 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     const auto note_here = [&](int code, const token& tk, std::string text) {
         note(code, here, offset_of(tk), std::move(text));
     };
+    // A note at token `tk` naming the candidate nearest to `word`, when one is near enough.
+    const auto suggest = [&](int code, const token& tk, std::string_view word,
+                             std::span<const std::string_view> candidates) {
+        if (const std::string_view best = nearest(word, candidates); !best.empty())
+            note_here(code, tk, "did you mean " + quoted(best) + "?");
+    };
     const auto note_cut_collision = [&](int code, bool other_cut) {
         if (t.name.written > name_token_limit || other_cut)
             note_here(code, t.name,
@@ -211,8 +214,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
         std::string_view word = t.class_token.text;
         if (word.starts_with(byte_order_mark))
             word.remove_prefix(byte_order_mark.size());
-        if (const std::string_view best = nearest(word, keywords()); !best.empty())
-            note_here(11, t.class_token, "did you mean " + quoted(best) + "?");
+        suggest(11, t.class_token, word, keywords());
         break;
     }
     case line_class::header: {
@@ -303,8 +305,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 for (const model_definition& t2 : definitions_)
                     if (t2.kind == definition_kind::template_ && t2.root())
                         roots.push_back(t2.root()->name);
-                if (const std::string_view best = nearest(name, roots); !best.empty())
-                    note_here(24, t.name, "did you mean " + quoted(best) + "?");
+                suggest(24, t.name, name, roots);
                 reject();
                 break;
             }
@@ -317,8 +318,7 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
                 std::vector<std::string_view> names;
                 for (const model_object& o : bound.objects)
                     names.push_back(o.name);
-                if (const std::string_view best = nearest(name, names); !best.empty())
-                    note_here(25, t.name, "did you mean " + quoted(best) + "?");
+                suggest(25, t.name, name, names);
                 reject();
                 break;
             }

@@ -52,13 +52,6 @@ struct loading {
     bool library_used = false;
 };
 
-// `text` with every `from` in it shown as `to`.
-std::string shown_as(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != text.npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The dump of a definition file's `bytes` as `reposit dump` writes it in a child process,
 // which reads a scratch copy; its diagnostics go to standard error with the copy shown as
 // `shown`, as they would in this process. `result` is the child's exit code.

@@ -71,6 +71,14 @@ scratch_file::~scratch_file() {
     std::remove(path_.c_str());
 }
 
+std::string shown_as(std::string text, const std::string& copy, const std::string& shown) {
+    if (copy.empty() || copy == shown)
+        return text;
+    for (std::size_t at = 0; (at = text.find(copy, at)) != text.npos; at += shown.size())
+        text.replace(at, copy.size(), shown);
+    return text;
+}
+
 bool write_bytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

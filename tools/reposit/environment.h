@@ -35,6 +35,10 @@ class scratch_file {
     std::string path_;
 };
 
+// `text` with every mention of the scratch copy `copy` shown as the input's name `shown`, as
+// the tool's messages name it.
+std::string shown_as(std::string text, const std::string& copy, const std::string& shown);
+
 // Writes `bytes` to the file as they stand; false when they did not all get there.
 bool write_bytes(const std::string& path, std::string_view bytes);
 

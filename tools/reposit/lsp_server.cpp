@@ -209,21 +209,22 @@ class language_server {
     int exit_status() const { return shut_down_ ? 0 : 1; }
 
   private:
+    // Sends one message of the protocol; bytes that are not UTF-8 go as U+FFFD.
+    void send(json message) {
+        message["jsonrpc"] = "2.0";
+        write_message(out_, message.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+    // A notification, even of a method that answers requests, gets no answer.
     void answer(const json& request, json result) {
-        write_message(out_,
-                      json{{"jsonrpc", "2.0"}, {"id", request["id"]}, {"result", result}}.dump(
-                          -1, ' ', false, json::error_handler_t::replace));
+        if (!request.contains("id"))
+            return;
+        send({{"id", request["id"]}, {"result", std::move(result)}});
     }
     void fail(const json& id, rpc_error code, const std::string& message) {
-        write_message(out_,
-                      json{{"jsonrpc", "2.0"},
-                           {"id", id},
-                           {"error", {{"code", static_cast<int>(code)}, {"message", message}}}}
-                          .dump(-1, ' ', false, json::error_handler_t::replace));
+        send({{"id", id}, {"error", {{"code", static_cast<int>(code)}, {"message", message}}}});
     }
     void notify(const std::string& method, json params) {
-        write_message(out_, json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump(
-                                -1, ' ', false, json::error_handler_t::replace));
+        send({{"method", method}, {"params", std::move(params)}});
     }
 
     json initialize(const json& params);
@@ -237,7 +238,7 @@ class language_server {
     json location_json(const definition_model& model, std::size_t file,
                        const text_span& span) const;
     json symbol_json(const source_file& file, const symbol& s) const;
-    std::string text_of(const std::string& path) const;
+    const document* open_at(const std::string& path) const;
     json diagnostics_for(const document& d, const std::string& output,
                          const std::map<std::string, std::string>& shown_paths);
 
@@ -273,11 +274,12 @@ json language_server::initialize(const json& params) {
             {"serverInfo", {{"name", "reposit"}, {"version", RP_VERSION_STRING}}}};
 }
 
-std::string language_server::text_of(const std::string& path) const {
+// The open document of a file, or none.
+const document* language_server::open_at(const std::string& path) const {
     for (const auto& [uri, d] : documents_)
         if (d.path == path)
-            return d.text;
-    return read_input(path, input_mode::text).value_or("");
+            return &d;
+    return nullptr;
 }
 
 void language_server::opened(const json& params) {
@@ -319,9 +321,9 @@ void language_server::check(document& d) {
     std::map<std::string, std::string> shown_paths; // what it prints for each: the real path
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& text = texts.emplace_back(text_of(files[i]));
-        const bool open = std::any_of(documents_.begin(), documents_.end(),
-                                      [&](const auto& e) { return e.second.path == files[i]; });
+        const document* const open = open_at(files[i]);
+        const std::string& text = texts.emplace_back(
+            open ? open->text : read_input(files[i], input_mode::text).value_or(""));
         std::string path = files[i];
         if (open) {
             // The editor's text, unsaved perhaps, in a copy of the same name.
@@ -329,7 +331,8 @@ void language_server::check(document& d) {
                 fs::path(scratch_.path() + ".d") / std::to_string(i) / copy_name(files[i]);
             std::error_code error;
             fs::create_directories(copy.parent_path(), error);
-            std::ofstream(copy, std::ios::binary) << text;
+            // A copy that cannot be written is reported as a file the checker cannot read.
+            write_bytes(copy.string(), text);
             path = copy.string();
         }
         given.push_back(path);

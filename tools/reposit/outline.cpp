@@ -10,8 +10,7 @@ namespace reposit_tool {
 std::string folded_name(std::string_view name) {
     std::string key(name);
     for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = folded_letter(c);
     return key;
 }
 

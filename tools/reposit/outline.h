@@ -47,13 +47,18 @@ class definition_outline {
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
+// A to Z in lower case, every other byte as it is.
+constexpr char folded_letter(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Names compared by the library's rule (docs/api.md), so that the outline and the library
 // agree on which header names and paths are the same: the letters A to Z without regard to
 // case, every other byte exactly.
 constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return folded_letter(x) == folded_letter(y);
+           });
 }
 
 // The key under which names that same_name takes as equal are equal: A to Z in lower case.
