@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "value_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -164,17 +165,16 @@ class json_text {
 } // namespace
 
 text_encoding encoding_for(const dump_model& model, std::string_view source) {
-    bool utf8 = is_utf8(source);
-    for (const dump_definition& d : model.definitions)
-        utf8 = utf8 && is_utf8(d.name);
-    for (const dump_object& o : model.objects)
-        utf8 = utf8 && is_utf8(o.name);
-    for (const dump_attribute& a : model.attributes)
-        utf8 = utf8 && is_utf8(a.name);
+    const auto names_utf8 = [](const auto& items) {
+        return std::ranges::all_of(items, [](const auto& item) { return is_utf8(item.name); });
+    };
     // The pool holds every String back to back: a sequence across two of them is no text.
-    for (const dump_attribute& a : model.attributes)
-        if (utf8 && a.type == value_type::string)
-            utf8 = is_utf8(model.text_of(a));
+    const auto string_utf8 = [&](const dump_attribute& a) {
+        return a.type != value_type::string || is_utf8(model.text_of(a));
+    };
+    const bool utf8 = is_utf8(source) && names_utf8(model.definitions) &&
+                      names_utf8(model.objects) && names_utf8(model.attributes) &&
+                      std::ranges::all_of(model.attributes, string_utf8);
     return utf8 ? text_encoding::utf8 : text_encoding::latin1;
 }
 
