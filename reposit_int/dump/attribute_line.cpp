@@ -20,9 +20,10 @@ constexpr int keyword_and_padding = 21;
 constexpr int continuation_width = 2 + keyword_and_padding + name_width; // 63
 
 // The keyword is followed by one space; a type code that names no type has neither.
-constexpr int keyword_width(std::int32_t code) noexcept {
-    const attribute_type* const type = type_of(code);
-    return type ? static_cast<int>(type->keyword.size()) + 1 : 0;
+constexpr int keyword_width(std::int32_t type) noexcept {
+    return is_type_code(type)
+               ? static_cast<int>(type_of(static_cast<attr_type>(type)).keyword.size()) + 1
+               : 0;
 }
 
 // Spaces between name and value at depth 0 (K): 13 for Integer down to 11 for Realarray.
