@@ -200,15 +200,19 @@ void definition_reader::create_object(std::string_view name) noexcept {
     current_object_ = object;
 }
 
+// An access or instance object spelt as its template object carries that object's string from
+// the start; see object_origin.
 rp_object* definition_reader::make_object(std::string_view name) noexcept {
+    const bool of_template = state.reader.open_kind == definition_kind::template_kind;
+    const object_origin origin{of_template ? nullptr : counterpart_};
     if (root_expected_)
-        return make_root_object(name);
+        return make_root_object(name, origin);
     if (state.reader.open_kind == definition_kind::instance_kind) {
         // The checks made the counterpart a child of the current object's template object,
         // and template names are unique: its parent is that template object.
         return make_kind_child(current_object_, counterpart_->parent, counterpart_, name);
     }
-    return make_child_object(current_object_, name, append_position);
+    return make_child_object(current_object_, name, append_position, origin);
 }
 
 void definition_reader::on_end(definition_kind kind) noexcept {
