@@ -195,6 +195,7 @@ void definition_reader::create_object(std::string_view name) noexcept {
     }
     if (root_expected_) {
         *current_root(state.reader.open_kind) = object;
+        note_bound_template();
         root_expected_ = false;
     }
     current_object_ = object;
@@ -213,6 +214,15 @@ rp_object* definition_reader::make_object(std::string_view name) noexcept {
         return make_kind_child(current_object_, counterpart_->parent, counterpart_, name);
     }
     return make_child_object(current_object_, name, append_position, origin);
+}
+
+// An access or instance whose root was accepted names the template it is made for, which
+// spares the binding pass a search when the root carries that template's string.
+void definition_reader::note_bound_template() noexcept {
+    if (state.reader.open_kind == definition_kind::access_kind)
+        current_access_->templ = bound_template_;
+    else if (state.reader.open_kind == definition_kind::instance_kind)
+        current_instance_->templ = bound_template_;
 }
 
 void definition_reader::on_end(definition_kind kind) noexcept {

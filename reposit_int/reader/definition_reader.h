@@ -40,6 +40,7 @@ class definition_reader {
     bool accept_object(std::string_view name) noexcept;
     void create_object(std::string_view name) noexcept;
     rp_object* make_object(std::string_view name) noexcept;
+    void note_bound_template() noexcept;
     // Appends a header of `kind` and makes it current with its counter; null, with nothing
     // changed, when the heap has no room for it.
     std::int32_t* append_header(definition_kind kind, std::string_view name) noexcept;
