@@ -13,6 +13,8 @@ constexpr char fold_letter(char c) noexcept {
 constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
         return false;
+    if (a == b) // names found by their hash are nearly always spelt alike
+        return true;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (fold_letter(a[i]) != fold_letter(b[i]))
             return false;
