@@ -291,7 +291,7 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
             out_of_memory_ = true;
         return;
     }
-    const rp_attribute* const counterpart = find_attribute(counterpart_, name);
+    const rp_attribute* const counterpart = counterpart_attribute(name);
     if (!counterpart) {
         report(message::no_such_template_attribute, name, name_of(bound_template_));
         return;
@@ -304,6 +304,21 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
     }
     if (!add_bound_attribute(current_object_, counterpart, tokens.type))
         out_of_memory_ = true;
+}
+
+// The template attribute an access or instance attribute line names. Lines mostly follow the
+// template's order, so the one after the attribute the last line named is tried first; a
+// template object's attribute names are unique, so a match there is the only one.
+const rp_attribute* definition_reader::counterpart_attribute(std::string_view name) noexcept {
+    attribute_hint& hint = last_counterpart_attribute_;
+    const rp_attribute* next = hint.of == counterpart_ && hint.attribute
+                                   ? hint.attribute->next
+                                   : (counterpart_ ? counterpart_->attributes : nullptr);
+    const rp_attribute* const found =
+        next && same_name(next->name, name) ? next : find_attribute(counterpart_, name);
+    if (found)
+        hint = {counterpart_, found};
+    return found;
 }
 
 bool definition_reader::definition_exists(definition_kind kind,

@@ -46,6 +46,7 @@ class definition_reader {
     std::int32_t* append_header(definition_kind kind, std::string_view name) noexcept;
     void reject_object() noexcept { skip_level_ = open_objects_; }
     void bind_closed_object() noexcept;
+    const rp_attribute* counterpart_attribute(std::string_view name) noexcept;
 
     bool definition_exists(definition_kind kind, std::string_view name) const noexcept;
     // The current header of `kind` in this call: its name and root link, if any.
@@ -66,6 +67,11 @@ class definition_reader {
     rp_object* current_object_ = nullptr;
     rp_template* bound_template_ = nullptr;
     const rp_object* counterpart_ = nullptr;
+    // The attribute of `counterpart_` that the last attribute line of its object named.
+    struct attribute_hint {
+        const rp_object* of = nullptr;
+        const rp_attribute* attribute = nullptr;
+    } last_counterpart_attribute_;
 };
 
 } // namespace rp
