@@ -87,31 +87,43 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
     }
 }
 
-void make_object(std::vector<void*>& kept, const char* name, int attributes) {
-    static const char* const attribute_names[] = {"ival", "rval", "iarr", "rarr"};
-    kept.push_back(std::calloc(1, object_bytes));
-    char* copies[5];
-    copies[0] = static_cast<char*>(std::calloc(1, std::strlen(name) + 1));
-    std::strcpy(copies[0], name);
-    for (int a = 0; a < attributes; ++a) {
-        kept.push_back(std::calloc(1, attribute_bytes));
-        copies[a + 1] = static_cast<char*>(std::calloc(1, std::strlen(attribute_names[a]) + 1));
-        std::strcpy(copies[a + 1], attribute_names[a]);
-    }
-    for (int c = 0; c <= attributes; ++c)
-        free_wiped(copies[c], std::strlen(copies[c]));
+namespace {
+
+char* copy_of(const char* name) {
+    auto* const copy = static_cast<char*>(std::calloc(1, std::strlen(name) + 1));
+    std::strcpy(copy, name);
+    return copy;
 }
 
-void make_objects(std::vector<void*>& kept, shape form, long objects) {
+} // namespace
+
+void make_object(std::vector<void*>& kept, const char* name, int attributes, name_copies copies) {
+    static const char* const attribute_names[] = {"ival", "rval", "iarr", "rarr"};
+    const bool copying = copies == name_copies::made_and_given_back;
+    char* made[5] = {};
+    kept.push_back(std::calloc(1, object_bytes));
+    if (copying)
+        made[0] = copy_of(name);
+    for (int a = 0; a < attributes; ++a) {
+        kept.push_back(std::calloc(1, attribute_bytes));
+        if (copying)
+            made[a + 1] = copy_of(attribute_names[a]);
+    }
+    if (copying)
+        for (int c = 0; c <= attributes; ++c)
+            free_wiped(made[c], std::strlen(made[c]));
+}
+
+void make_objects(std::vector<void*>& kept, shape form, long objects, name_copies copies) {
     if (form == shape::flat) {
         for (long i = 0; i < objects; ++i)
-            make_object(kept, "Item", 4);
+            make_object(kept, "Item", 4, copies);
         return;
     }
     for (int g = 0; g < groups; ++g)
-        make_object(kept, "Group", 1);
+        make_object(kept, "Group", 1, copies);
     for (long i = 0; i < objects; ++i)
-        make_object(kept, "Member", 4);
+        make_object(kept, "Member", 4, copies);
 }
 
 namespace {
@@ -135,7 +147,7 @@ void allocate(benchmark::State& state, shape form) {
     for (auto _ : state) {
         std::vector<void*> kept;
         kept.reserve(static_cast<std::size_t>(5 * (n + groups)));
-        make_objects(kept, form, n);
+        make_objects(kept, form, n, name_copies::made_and_given_back);
         state.PauseTiming();
         for (void* block : kept)
             std::free(block);

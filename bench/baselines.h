@@ -16,13 +16,17 @@ inline constexpr std::size_t attribute_bytes = 40; // an attribute record
 // Wipes `bytes` bytes of `block` in a way the optimiser keeps, then frees it.
 void free_wiped(void* block, std::size_t bytes);
 
-// The heap work of one object as rp_allocate must do it: its record and name copy, each
-// attribute's record and name copy (the first `attributes` of ival, rval, iarr, rarr), all
-// zero-filled, then the name copies wiped and freed as binding gives them back. The records
-// go to `kept`, the object's first.
-void make_object(std::vector<void*>& kept, const char* name, int attributes);
+// Whether an object's and its attributes' names are copied and the copies given back, as
+// binding gives them back, or the object carries its template's strings from the start.
+enum class name_copies { made_and_given_back, none };
+
+// The heap work of one object as rp_allocate does it: its record and each attribute's record
+// (the first `attributes` of ival, rval, iarr, rarr), zero-filled, each with a zero-filled
+// name copy when `copies` says so, the copies then wiped and freed. The records go to `kept`,
+// the object's first.
+void make_object(std::vector<void*>& kept, const char* name, int attributes, name_copies copies);
 // make_object of each object of an instance of `objects` objects below its root in `form`.
-void make_objects(std::vector<void*>& kept, shape form, long objects);
+void make_objects(std::vector<void*>& kept, shape form, long objects, name_copies copies);
 
 // Where a baseline keeps a value: the value field and the buffer link of an attribute record.
 struct value_record {

@@ -32,16 +32,17 @@ void build_store_read(benchmark::State& state) {
     per_item(state, n);
 }
 
-// The allocation baseline's records, the put and get baselines' copies over them, and the
-// records given back wiped as rp_delete gives them back. The instance's header and root, a few
-// blocks whatever N, are left out.
+// The allocation baseline's records, without name copies (rp_allocate gives an object of the
+// template's spelling the template's strings from the start), the put and get baselines'
+// copies over them, and the records given back wiped as rp_delete gives them back. The
+// instance's header and root, a few blocks whatever N, are left out.
 void build_store_read_baseline(benchmark::State& state) {
     const long n = state.range(0);
     caller_arrays stored(n, 0), fetched(n, 0);
     for (auto _ : state) {
         std::vector<void*> items;
         items.reserve(static_cast<std::size_t>(5 * n));
-        make_objects(items, shape::flat, n);
+        make_objects(items, shape::flat, n, name_copies::none);
         records store(std::move(items));
         copy_values(store, stored.ints, stored.reals, false, true);
         copy_values(store, fetched.ints, fetched.reals, false, false);
