@@ -28,8 +28,9 @@ struct reader_progress {
 
 // The heap module's bookkeeping.
 struct heap_state {
-    long long live_blocks; // blocks obtained and not yet given back
-    long long shortages;   // allocations outside the indexes that found none
+    long long live_blocks;  // blocks obtained and not yet given back
+    long long index_blocks; // of those, the side indexes' blocks
+    long long shortages;    // allocations outside the indexes that found none
 };
 
 // What a test arranged through the test hooks, which alone set it. In a caller's process it
@@ -41,6 +42,7 @@ struct test_arrangements {
     bool refusing;                      // that failure came: every allocation fails
     long long failing_index_allocation; // the same, counting the indexes' blocks only
     bool indexes_switched_off;          // lookups decline so that every caller walks
+    std::int64_t kept_tree_objects;     // when > 0, trees are kept from this many objects
 };
 
 // Why an index declined a lookup it would otherwise have answered; each is counted.

@@ -37,6 +37,7 @@ void read_plant() {
 // A lookup the indexes answered before the object was dropped from them: the walk answers
 // now, as before, and the check reports the difference.
 TEST(Indexes, CheckFindsAnObjectDroppedFromThem) {
+    rp::test_hooks::keep_trees_from(1);
     int status = -1;
     rp_initialize(rp_test::scratch_path("dropped.messages").c_str(), &status);
     read_plant();
@@ -203,24 +204,29 @@ TEST(Indexes, ChildSearchTrustsRunsOnlyWhereChildrenStandGrouped) {
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
-// The k-th block the indexes ask for fails, for every k until the session asks for fewer.
+// The k-th block the indexes ask for fails, for every k until the session asks for fewer;
+// with the small trees left out of the indexes, as they are, and with every tree kept.
 TEST(Indexes, EachIndexBlockFailingInTurnChangesNoResult) {
     int status = -1;
     rp_initialize(rp_test::scratch_path("failing.messages").c_str(), &status);
     const std::string expected = session("whole");
     EXPECT_EQ(rp::test_hooks::index_declines(), 0);
-    long long k = 1;
-    for (;; ++k) {
-        rp::test_hooks::fail_index_allocation(k);
-        const std::string seen = session("failing at " + std::to_string(k));
-        if (rp::test_hooks::index_declines(rp::decline_reason::no_memory) == 0) {
-            rp::test_hooks::fail_index_allocation(0);
-            break; // the session asked for fewer blocks than k
+    for (const std::int64_t kept_from : {0, 1}) {
+        rp::test_hooks::keep_trees_from(kept_from);
+        long long k = 1;
+        for (;; ++k) {
+            rp::test_hooks::fail_index_allocation(k);
+            const std::string seen = session("failing at " + std::to_string(k));
+            if (rp::test_hooks::index_declines(rp::decline_reason::no_memory) == 0) {
+                rp::test_hooks::fail_index_allocation(0);
+                break; // the session asked for fewer blocks than k
+            }
+            EXPECT_EQ(seen, expected)
+                << "index block " << k << " failing, trees kept from " << kept_from;
+            rp::test_hooks::clear_index_declines();
         }
-        EXPECT_EQ(seen, expected) << "index block " << k << " failing";
-        rp::test_hooks::clear_index_declines();
+        EXPECT_GT(k, 10) << "the session exercises the indexes";
     }
-    EXPECT_GT(k, 10) << "the session exercises the indexes";
 }
 
 // Where an index block fails: in the read, in the instance's growth by one object.
@@ -255,6 +261,7 @@ index_report indexes_now() {
 // records.
 TEST_P(IndexesLost, TheyComeBackAtTheNextCall) {
     const lost_case& c = GetParam();
+    rp::test_hooks::keep_trees_from(1); // the fixture's small trees exercise every index
     int status = -1;
     rp_initialize(rp_test::scratch_path(std::string(c.name) + ".messages").c_str(), &status);
     if (c.in_read)
