@@ -7,6 +7,7 @@
 #include "core/indexes.h"
 #include "core/lists.h"
 #include "core/memory.h"
+#include "core/names.h"
 #include "core/release.h"
 #include "core/state.h"
 
@@ -36,21 +37,40 @@ Header* append_header(Header*& head, Header* tail, std::string_view name,
     return header;
 }
 
-// An unlinked object carrying unset attributes of the names and types of `attributes`;
-// null, with nothing kept, when the heap runs out on the way.
-rp_object* new_object(std::string_view name, const rp_attribute* attributes) noexcept {
-    auto* object = heap::obtain_named_record(&rp_object::name, name, heap::name_charge::current);
+// An unlinked object named `name`, bound from the start where `origin` allows it, with the
+// unset attributes `origin` asks for; null, with nothing kept, when the heap runs out.
+rp_object* new_object(std::string_view name, object_origin origin) noexcept {
+    const rp_object* const counterpart = origin.counterpart;
+    const bool bound = counterpart && as_name(counterpart->name) == name;
+    auto* object =
+        bound ? heap::obtain_record<rp_object>()
+              : heap::obtain_named_record(&rp_object::name, name, heap::name_charge::current);
     if (!object)
         return nullptr;
     object->tag = object_tag;
+    if (bound)
+        object->name = counterpart->name;
+    if (origin.attributes == unset_attributes::none || !counterpart)
+        return object;
     bool complete = true;
-    for (const rp_attribute* a = attributes; complete && a; a = a->next)
-        complete = add_attribute(object, a->name, static_cast<attr_type>(a->type)) != nullptr;
+    for (const rp_attribute* a = counterpart->attributes; complete && a; a = a->next)
+        complete =
+            (bound ? add_bound_attribute(object, a, static_cast<attr_type>(a->type))
+                   : add_attribute(object, a->name, static_cast<attr_type>(a->type))) != nullptr;
     if (!complete) {
-        release_unlinked_object(object);
+        release_unlinked_object(object, !bound);
         return nullptr;
     }
     return object;
+}
+
+// Tells the indexes of a new object once it is linked, and of its template string if it
+// carries one already.
+void note_new_object(rp_object* object, const rp_object* before, const rp_object* kind,
+                     object_origin origin) noexcept {
+    index::note_object(object, before, kind);
+    if (origin.counterpart && object->name == origin.counterpart->name)
+        index::note_bound(object);
 }
 
 // Links `child` under `parent` right after `before`, or in front when `before` is null.
@@ -110,11 +130,11 @@ rp_instance* append_instance(std::string_view name) noexcept {
     return instance;
 }
 
-rp_object* make_root_object(std::string_view name, const rp_attribute* attributes) noexcept {
-    rp_object* const root = new_object(name, attributes);
+rp_object* make_root_object(std::string_view name, object_origin origin) noexcept {
+    rp_object* const root = new_object(name, origin);
     if (!root)
         return nullptr;
-    index::note_object(root, nullptr, nullptr);
+    note_new_object(root, nullptr, nullptr, origin);
     return root;
 }
 
@@ -129,18 +149,18 @@ rp_object* child_at_position(const rp_object* parent, std::int32_t position) noe
     return before;
 }
 
-rp_object* make_child_object(rp_object* parent, std::string_view name,
-                             std::int32_t position) noexcept {
-    return make_child_after(parent, child_at_position(parent, position), name, nullptr);
+rp_object* make_child_object(rp_object* parent, std::string_view name, std::int32_t position,
+                             object_origin origin) noexcept {
+    return make_child_after(parent, child_at_position(parent, position), name, nullptr, origin);
 }
 
 rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
-                            const rp_object* kind, const rp_attribute* attributes) noexcept {
-    rp_object* const child = new_object(name, attributes);
+                            const rp_object* kind, object_origin origin) noexcept {
+    rp_object* const child = new_object(name, origin);
     if (!child)
         return nullptr;
     link_child(parent, before, child);
-    index::note_object(child, before, kind);
+    note_new_object(child, before, kind, origin);
     return child;
 }
 
