@@ -65,7 +65,8 @@ rp_read_file* last_path() noexcept;
 // about a kept tree bound to it needs its objects.
 inline constexpr std::int64_t kept_tree_objects = 32;
 void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
-// Runs when binding gives `object` its template object's name string.
+// Runs when binding gives `object` its template object's name string, and after note_object
+// for a new object that carries it from the start.
 void note_bound(rp_object* object) noexcept;
 // Runs for each object of a tree being released, children before their parent.
 void forget_object(const rp_object* object) noexcept;

@@ -166,8 +166,8 @@ std::int64_t objects_up_to(const rp_object* root, std::int64_t limit) noexcept {
     return objects;
 }
 
-void note_tree(index_set& indexes, rp_object* root, const rp_object* template_root,
-               bool by_kind) noexcept {
+void note_tree(index_set& indexes, rp_object* root, const rp_object* template_root, bool by_kind,
+               const rp_object* newcomer) noexcept {
     if (template_root) // its names find every object's template object
         template_tree(indexes, template_root);
     tree_info* const tree = note_root(indexes, root);
@@ -176,7 +176,7 @@ void note_tree(index_set& indexes, rp_object* root, const rp_object* template_ro
     for (rp_object* object = root; object && !indexes.short_of_memory;
          object = next_preorder(object)) {
         const rp_object* const own_kind = template_object(indexes, object, template_root);
-        if (own_kind && object->name == own_kind->name)
+        if (own_kind && object->name == own_kind->name && object != newcomer)
             note_bound_object(indexes, *tree, object);
         // Once a child is out of kind order, the tree's kind runs are off: no child needs a
         // kind.
@@ -218,7 +218,7 @@ void note_object(rp_object* object, const rp_object* before, const rp_object* ki
         if (!reached)
             return;
         if (kind) { // an instance grown by kind placement, bound to the kind's template
-            note_tree(*use, reached, root_above(kind), true);
+            note_tree(*use, reached, root_above(kind), true, object);
             return;
         }
     }
@@ -226,7 +226,8 @@ void note_object(rp_object* object, const rp_object* before, const rp_object* ki
     const rp_template* const bound = rp::find_template_by_root(as_name(reached->name));
     const index_use use = index_use::existing();
     if (use)
-        note_tree(*use, reached, bound && bound->root != reached ? bound->root : nullptr, false);
+        note_tree(*use, reached, bound && bound->root != reached ? bound->root : nullptr, false,
+                  object);
 }
 
 void forget_object(const rp_object* object) noexcept {

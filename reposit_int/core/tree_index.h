@@ -69,8 +69,10 @@ std::int64_t objects_up_to(const rp_object* root, std::int64_t limit) noexcept;
 // of the template it is bound to (null for a template): the objects that carry their template
 // object's string are noted as bound and, with `by_kind` (an instance grown by kind
 // placement), each child standing where its kind's position puts it with that kind.
-void note_tree(index_set& indexes, rp_object* root, const rp_object* template_root,
-               bool by_kind) noexcept;
+// `newcomer`, the new object that brought the tree to the threshold, is noted unbound: the
+// note_bound that follows a new object carrying its string counts it.
+void note_tree(index_set& indexes, rp_object* root, const rp_object* template_root, bool by_kind,
+               const rp_object* newcomer = nullptr) noexcept;
 
 // The root of the tree of template object `object`, noting that tree whole first when the
 // index does not keep it for being small; null when it is not known (an allocation failed).

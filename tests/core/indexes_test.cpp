@@ -429,9 +429,9 @@ TEST(Indexes, AnInstanceGrownPastTheThresholdIsKeptWithItsTemplate) {
         if (failing)
             rp::test_hooks::fail_index_allocation(1);
         grow_site(root, 1); // the tree now has the threshold's number of objects
+        EXPECT_EQ(indexes_now().in_use, failing ? 0 : 1);
         grow_site(root, 60);
-        EXPECT_EQ(rp::test_hooks::index_declines(rp::decline_reason::no_memory) > 0, failing);
-        rp::test_hooks::clear_index_declines();
+        EXPECT_EQ(indexes_now().rebuilt, failing ? 1 : 0);
         rp_object* units[64];
         int n_units = -1;
         rp_query("Site", "Unit", &root, 64, units, &n_units, &status);
