@@ -53,10 +53,12 @@ rp_object* new_object(std::string_view name, object_origin origin) noexcept {
     if (origin.attributes == unset_attributes::none || !counterpart)
         return object;
     bool complete = true;
-    for (const rp_attribute* a = counterpart->attributes; complete && a; a = a->next)
-        complete =
-            (bound ? add_bound_attribute(object, a, static_cast<attr_type>(a->type))
-                   : add_attribute(object, a->name, static_cast<attr_type>(a->type))) != nullptr;
+    attribute_tail tail;
+    for (const rp_attribute* a = counterpart->attributes; complete && a; a = a->next) {
+        const auto type = static_cast<attr_type>(a->type);
+        complete = (bound ? add_bound_attribute(object, a, type, &tail)
+                          : add_attribute(object, a->name, type, &tail)) != nullptr;
+    }
     if (!complete) {
         release_unlinked_object(object, !bound);
         return nullptr;
@@ -81,12 +83,16 @@ void link_child(rp_object* parent, rp_object* before, rp_object* child) noexcept
     link = child;
 }
 
-// Appends `attribute` at the tail of `object`'s list. A short list is walked and the index
-// never asked; past its first few attributes, the index's last attribute serves, or the walk
-// goes on to the end.
-void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
+// Appends `attribute` at the tail of `object`'s list. A tail the caller knows serves first;
+// otherwise a short list is walked and the index never asked; past its first few attributes,
+// the index's last attribute serves, or the walk goes on to the end.
+void link_attribute(rp_object* object, rp_attribute* attribute, attribute_tail* tail) noexcept {
     std::size_t before = 0; // attributes passed
     rp_attribute** link = &object->attributes;
+    if (tail && tail->last && !tail->last->next) {
+        link = &tail->last->next;
+        before = tail->count;
+    }
     for (; *link && before < index::long_attribute_list; link = &(*link)->next)
         ++before;
     if (*link) {
@@ -97,15 +103,18 @@ void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
                 ++before;
     }
     *link = attribute;
+    if (tail)
+        *tail = {attribute, before + 1};
     if (before + 1 >= index::long_attribute_list)
         index::note_attribute(object, attribute, before + 1);
 }
 
 // Gives a new attribute record its type and unset value and appends it to `object`'s list.
-rp_attribute* append_unset(rp_object* object, rp_attribute* attribute, attr_type type) noexcept {
+rp_attribute* append_unset(rp_object* object, rp_attribute* attribute, attr_type type,
+                           attribute_tail* tail) noexcept {
     attribute->type = static_cast<std::int32_t>(type);
     attribute->value = unset_value(type);
-    link_attribute(object, attribute);
+    link_attribute(object, attribute, tail);
     return attribute;
 }
 
@@ -164,23 +173,24 @@ rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_vi
     return child;
 }
 
-rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept {
+rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type,
+                            attribute_tail* tail) noexcept {
     if (!object)
         return nullptr;
     auto* attribute =
         heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
-    return attribute ? append_unset(object, attribute, type) : nullptr;
+    return attribute ? append_unset(object, attribute, type, tail) : nullptr;
 }
 
 rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
-                                  attr_type type) noexcept {
+                                  attr_type type, attribute_tail* tail) noexcept {
     if (!object)
         return nullptr;
     auto* attribute = heap::obtain_record<rp_attribute>();
     if (!attribute)
         return nullptr;
     attribute->name = counterpart->name;
-    return append_unset(object, attribute, type);
+    return append_unset(object, attribute, type, tail);
 }
 
 } // namespace rp

@@ -51,13 +51,23 @@ rp_object* child_at_position(const rp_object* parent, std::int32_t position) noe
 rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
                             const rp_object* kind, object_origin origin = {}) noexcept;
 
-// A new unset attribute at the tail of `object`'s list; nothing when `object` is null.
-rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept;
+// The tail of an attribute list as a caller that appends one attribute after another knows
+// it: `last`, the object's last attribute, is its `count`-th. It spares the walk to the tail;
+// one that is out of date (not the last any more) is not used.
+struct attribute_tail {
+    rp_attribute* last = nullptr;
+    std::size_t count = 0;
+};
+
+// A new unset attribute at the tail of `object`'s list; nothing when `object` is null. A
+// `tail` given is used and then moved to the new attribute.
+rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type,
+                            attribute_tail* tail = nullptr) noexcept;
 // The same for an access or instance object whose template attribute `counterpart` is at
 // hand: the attribute is bound from the start, carrying `counterpart`'s name string instead
 // of a copy, and costs its record alone.
 rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
-                                  attr_type type) noexcept;
+                                  attr_type type, attribute_tail* tail = nullptr) noexcept;
 
 // The value an attribute of `type` holds before anything is stored in it.
 constexpr double unset_value(attr_type type) noexcept {

@@ -287,7 +287,7 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
     if (state.reader.open_kind == definition_kind::template_kind) {
         if (find_attribute(current_object_, name))
             report(message::attribute_already_exists, name, current_object_->name);
-        else if (!add_attribute(current_object_, name, tokens.type))
+        else if (!add_attribute(current_object_, name, tokens.type, current_tail()))
             out_of_memory_ = true;
         return;
     }
@@ -302,7 +302,7 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_already_exists, name, current_object_->name);
         return;
     }
-    if (!add_bound_attribute(current_object_, counterpart, tokens.type))
+    if (!add_bound_attribute(current_object_, counterpart, tokens.type, current_tail()))
         out_of_memory_ = true;
 }
 
@@ -319,6 +319,16 @@ const rp_attribute* definition_reader::counterpart_attribute(std::string_view na
     if (found)
         hint = {counterpart_, found};
     return found;
+}
+
+// The tail of the current object's attributes as this reader left it, when it appended to
+// that object last; otherwise one to be found.
+attribute_tail* definition_reader::current_tail() noexcept {
+    if (tail_of_ != current_object_) {
+        tail_of_ = current_object_;
+        tail_ = {};
+    }
+    return &tail_;
 }
 
 bool definition_reader::definition_exists(definition_kind kind,

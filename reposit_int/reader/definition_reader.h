@@ -5,6 +5,7 @@
 #include "reader/definition_kind.h"
 #include "reader/tokenizer.h"
 
+#include "core/constructors.h"
 #include "core/messages.h"
 #include "core/records.h"
 
@@ -47,6 +48,7 @@ class definition_reader {
     void reject_object() noexcept { skip_level_ = open_objects_; }
     void bind_closed_object() noexcept;
     const rp_attribute* counterpart_attribute(std::string_view name) noexcept;
+    attribute_tail* current_tail() noexcept;
 
     bool definition_exists(definition_kind kind, std::string_view name) const noexcept;
     // The current header of `kind` in this call: its name and root link, if any.
@@ -72,6 +74,9 @@ class definition_reader {
         const rp_object* of = nullptr;
         const rp_attribute* attribute = nullptr;
     } last_counterpart_attribute_;
+    // The tail of the attributes of `tail_of_`, as the last attribute line left it.
+    const rp_object* tail_of_ = nullptr;
+    attribute_tail tail_;
 };
 
 } // namespace rp
