@@ -232,8 +232,9 @@ TEST(Heap, SanitizerSeesOnlyTheBlocksHandedOut) {
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(__asan_region_is_poisoned(block, bytes), nullptr);
         const std::size_t slot = (bytes + 7) / 8 * 8;
-        if (slot > bytes)
+        if (slot > bytes) {
             EXPECT_TRUE(__asan_address_is_poisoned(block + bytes));
+        }
         rp::heap::release_uncharged(block, bytes);
         for (std::size_t at = 0; at < bytes; ++at)
             ASSERT_TRUE(__asan_address_is_poisoned(block + at)) << at;
