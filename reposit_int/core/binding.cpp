@@ -26,13 +26,23 @@ const rp_object* up(const rp_object* object, const rp_object* root, int levels) 
     return object;
 }
 
+// The template whose root object has the name of the header's root. A root that carries the
+// root string of the template its maker named already has its answer: no two templates
+// share a root name.
+template <class Header> rp_template* template_of_root(const Header* header) noexcept {
+    const rp_template* const made_for = header->templ;
+    if (made_for && made_for->root && header->root->name == made_for->root->name)
+        return header->templ;
+    return find_template_by_root(header->root->name);
+}
+
 // Whether the header is settled: bound through to its last object, or without a root (a
 // root is only ever given while the call that made the header runs, before its pass). A
 // header whose root names no template, or whose tree strays from it, stays to be tried again.
 template <class Header> bool bind_header_tree(Header* header) noexcept {
     if (!header->root)
         return true;
-    header->templ = find_template_by_root(header->root->name);
+    header->templ = template_of_root(header);
     if (!header->templ)
         return false;
     rp_object* const template_root = header->templ->root;
@@ -55,7 +65,7 @@ template <class Header> bool bind_settling(Header* header) noexcept {
     memory::make_current(header->counter);
     if (!index::fully_bound(header->root))
         return bind_header_tree(header);
-    header->templ = find_template_by_root(header->root->name);
+    header->templ = template_of_root(header);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/indexes.h"
 #include "core/lists.h"
 #include "core/memory.h"
+#include "core/names.h"
 #include "core/release.h"
 #include "core/state.h"
 
@@ -36,21 +37,42 @@ Header* append_header(Header*& head, Header* tail, std::string_view name,
     return header;
 }
 
-// An unlinked object carrying unset attributes of the names and types of `attributes`;
-// null, with nothing kept, when the heap runs out on the way.
-rp_object* new_object(std::string_view name, const rp_attribute* attributes) noexcept {
-    auto* object = heap::obtain_named_record(&rp_object::name, name, heap::name_charge::current);
+// An unlinked object named `name`, bound from the start where `origin` allows it, with the
+// unset attributes `origin` asks for; null, with nothing kept, when the heap runs out.
+rp_object* new_object(std::string_view name, object_origin origin) noexcept {
+    const rp_object* const counterpart = origin.counterpart;
+    const bool bound = counterpart && as_name(counterpart->name) == name;
+    auto* object =
+        bound ? heap::obtain_record<rp_object>()
+              : heap::obtain_named_record(&rp_object::name, name, heap::name_charge::current);
     if (!object)
         return nullptr;
     object->tag = object_tag;
+    if (bound)
+        object->name = counterpart->name;
+    if (origin.attributes == unset_attributes::none || !counterpart)
+        return object;
     bool complete = true;
-    for (const rp_attribute* a = attributes; complete && a; a = a->next)
-        complete = add_attribute(object, a->name, static_cast<attr_type>(a->type)) != nullptr;
+    attribute_tail tail;
+    for (const rp_attribute* a = counterpart->attributes; complete && a; a = a->next) {
+        const auto type = static_cast<attr_type>(a->type);
+        complete = (bound ? add_bound_attribute(object, a, type, &tail)
+                          : add_attribute(object, a->name, type, &tail)) != nullptr;
+    }
     if (!complete) {
-        release_unlinked_object(object);
+        release_unlinked_object(object, !bound);
         return nullptr;
     }
     return object;
+}
+
+// Tells the indexes of a new object once it is linked, and of its template string if it
+// carries one already.
+void note_new_object(rp_object* object, const rp_object* before, const rp_object* kind,
+                     object_origin origin) noexcept {
+    index::note_object(object, before, kind);
+    if (origin.counterpart && object->name == origin.counterpart->name)
+        index::note_bound(object);
 }
 
 // Links `child` under `parent` right after `before`, or in front when `before` is null.
@@ -61,12 +83,16 @@ void link_child(rp_object* parent, rp_object* before, rp_object* child) noexcept
     link = child;
 }
 
-// Appends `attribute` at the tail of `object`'s list. A short list is walked and the index
-// never asked; past its first few attributes, the index's last attribute serves, or the walk
-// goes on to the end.
-void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
+// Appends `attribute` at the tail of `object`'s list. A tail the caller knows serves first;
+// otherwise a short list is walked and the index never asked; past its first few attributes,
+// the index's last attribute serves, or the walk goes on to the end.
+void link_attribute(rp_object* object, rp_attribute* attribute, attribute_tail* tail) noexcept {
     std::size_t before = 0; // attributes passed
     rp_attribute** link = &object->attributes;
+    if (tail && tail->last && !tail->last->next) {
+        link = &tail->last->next;
+        before = tail->count;
+    }
     for (; *link && before < index::long_attribute_list; link = &(*link)->next)
         ++before;
     if (*link) {
@@ -77,15 +103,18 @@ void link_attribute(rp_object* object, rp_attribute* attribute) noexcept {
                 ++before;
     }
     *link = attribute;
+    if (tail)
+        *tail = {attribute, before + 1};
     if (before + 1 >= index::long_attribute_list)
         index::note_attribute(object, attribute, before + 1);
 }
 
 // Gives a new attribute record its type and unset value and appends it to `object`'s list.
-rp_attribute* append_unset(rp_object* object, rp_attribute* attribute, attr_type type) noexcept {
+rp_attribute* append_unset(rp_object* object, rp_attribute* attribute, attr_type type,
+                           attribute_tail* tail) noexcept {
     attribute->type = static_cast<std::int32_t>(type);
     attribute->value = unset_value(type);
-    link_attribute(object, attribute);
+    link_attribute(object, attribute, tail);
     return attribute;
 }
 
@@ -110,11 +139,11 @@ rp_instance* append_instance(std::string_view name) noexcept {
     return instance;
 }
 
-rp_object* make_root_object(std::string_view name, const rp_attribute* attributes) noexcept {
-    rp_object* const root = new_object(name, attributes);
+rp_object* make_root_object(std::string_view name, object_origin origin) noexcept {
+    rp_object* const root = new_object(name, origin);
     if (!root)
         return nullptr;
-    index::note_object(root, nullptr, nullptr);
+    note_new_object(root, nullptr, nullptr, origin);
     return root;
 }
 
@@ -129,38 +158,39 @@ rp_object* child_at_position(const rp_object* parent, std::int32_t position) noe
     return before;
 }
 
-rp_object* make_child_object(rp_object* parent, std::string_view name,
-                             std::int32_t position) noexcept {
-    return make_child_after(parent, child_at_position(parent, position), name, nullptr);
+rp_object* make_child_object(rp_object* parent, std::string_view name, std::int32_t position,
+                             object_origin origin) noexcept {
+    return make_child_after(parent, child_at_position(parent, position), name, nullptr, origin);
 }
 
 rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
-                            const rp_object* kind, const rp_attribute* attributes) noexcept {
-    rp_object* const child = new_object(name, attributes);
+                            const rp_object* kind, object_origin origin) noexcept {
+    rp_object* const child = new_object(name, origin);
     if (!child)
         return nullptr;
     link_child(parent, before, child);
-    index::note_object(child, before, kind);
+    note_new_object(child, before, kind, origin);
     return child;
 }
 
-rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type) noexcept {
+rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type,
+                            attribute_tail* tail) noexcept {
     if (!object)
         return nullptr;
     auto* attribute =
         heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
-    return attribute ? append_unset(object, attribute, type) : nullptr;
+    return attribute ? append_unset(object, attribute, type, tail) : nullptr;
 }
 
 rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
-                                  attr_type type) noexcept {
+                                  attr_type type, attribute_tail* tail) noexcept {
     if (!object)
         return nullptr;
     auto* attribute = heap::obtain_record<rp_attribute>();
     if (!attribute)
         return nullptr;
     attribute->name = counterpart->name;
-    return append_unset(object, attribute, type);
+    return append_unset(object, attribute, type, tail);
 }
 
 } // namespace rp

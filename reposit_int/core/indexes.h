@@ -67,7 +67,7 @@ void forget_object(const rp_object* object) noexcept;
 // Attribute lists of this many attributes or more are kept; shorter ones are walked, a few
 // pointer steps costing less than a hash. The last attribute of `object`, when the index
 // keeps its list.
-inline constexpr std::size_t long_attribute_list = 8;
+inline constexpr std::size_t long_attribute_list = 16;
 std::optional<rp_attribute*> last_attribute(const rp_object* object) noexcept;
 // Runs once `attribute` is linked as the last of `object`'s attributes, for lists of
 // long_attribute_list or more; `count` is their number when the list is not kept yet.

@@ -36,10 +36,20 @@ rp_template* find_template_by_root(std::string_view root_name) noexcept {
     return nullptr;
 }
 
+// The index keeps only long lists: the first few attributes are walked before it is asked.
 rp_attribute* find_attribute(const rp_object* object, std::string_view name) noexcept {
+    if (!object)
+        return nullptr;
+    rp_attribute* attribute = object->attributes;
+    for (std::size_t passed = 0; attribute && passed < index::long_attribute_list;
+         ++passed, attribute = attribute->next)
+        if (same_name(attribute->name, name))
+            return attribute;
+    if (!attribute)
+        return nullptr;
     if (const std::optional<rp_attribute*> found = index::find_attribute(object, name))
         return *found;
-    return object ? find_by_name(object->attributes, name) : nullptr;
+    return find_by_name(attribute, name);
 }
 
 rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* from,

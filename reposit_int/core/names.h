@@ -10,13 +10,28 @@ constexpr char fold_letter(char c) noexcept {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+constexpr bool same_letter(char a, char b) noexcept {
+    return a == b || fold_letter(a) == fold_letter(b);
+}
+
 constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold_letter(a[i]) != fold_letter(b[i]))
+        if (!same_letter(a[i], b[i]))
             return false;
     return true;
+}
+
+// The same for a record's NUL-terminated name (null reads as empty), without measuring it
+// first: most names compared differ early.
+constexpr bool same_name(const char* a, std::string_view b) noexcept {
+    if (!a)
+        return b.empty();
+    for (const char c : b)
+        if (*a == '\0' || !same_letter(*a++, c))
+            return false;
+    return *a == '\0';
 }
 
 // Names are NUL-terminated byte strings: a view of one never reaches past its first 0 byte.

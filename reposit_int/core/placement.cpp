@@ -27,7 +27,7 @@ std::int32_t kind_position(const rp_object* template_parent, const rp_object* pa
 
 rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
                            const rp_object* kind, std::string_view name,
-                           const rp_attribute* attributes) noexcept {
+                           unset_attributes attributes) noexcept {
     const std::optional<rp_object*> indexed =
         index::kind_insertion_point(parent, template_parent, kind);
     rp_object* const before =
@@ -35,7 +35,8 @@ rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
                 : child_at_position(parent, kind_position(template_parent, parent, name));
     // A kind that is not a child of the parent's kind places nothing the index can follow.
     const bool of_parent_kind = kind && kind->parent == template_parent;
-    return make_child_after(parent, before, name, of_parent_kind ? kind : nullptr, attributes);
+    return make_child_after(parent, before, name, of_parent_kind ? kind : nullptr,
+                            {kind, attributes});
 }
 
 } // namespace rp

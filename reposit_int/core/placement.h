@@ -2,6 +2,7 @@
 // Where a new instance child goes so that children stay grouped by kind in template order.
 #pragma once
 
+#include "core/constructors.h"
 #include "core/records.h"
 
 #include <cstdint>
@@ -18,10 +19,11 @@ std::int32_t kind_position(const rp_object* template_parent, const rp_object* pa
 // A new child named `name` of instance object `parent`, of the kind of template object
 // `kind`, at the position kind_position gives; `template_parent` is the template object of
 // `parent`'s kind. Every instance child is made this way, so children stay grouped by kind
-// in template order and the kind index can say where the run of a kind ends. It carries
-// unset attributes like `attributes`; null when the heap runs out (nothing is kept).
+// in template order and the kind index can say where the run of a kind ends. `kind` is its
+// counterpart, and it carries unset attributes as `attributes` says (see object_origin);
+// null when the heap runs out (nothing is kept).
 rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
                            const rp_object* kind, std::string_view name,
-                           const rp_attribute* attributes = nullptr) noexcept;
+                           unset_attributes attributes = unset_attributes::none) noexcept;
 
 } // namespace rp

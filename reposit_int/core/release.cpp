@@ -63,8 +63,8 @@ template <class Header> void release_definition(Header*& link, bool owns_names) 
 } // namespace
 
 // What the indexes noted of it while it was built (its attribute list) goes with it.
-void release_unlinked_object(rp_object* object) noexcept {
-    release_object(object, true);
+void release_unlinked_object(rp_object* object, bool owns_names) noexcept {
+    release_object(object, owns_names);
 }
 
 long long value_buffer_bytes(std::int32_t type, long long count) noexcept {

@@ -12,9 +12,9 @@ void release_template(rp_template*& link) noexcept;
 void release_access(rp_access*& link) noexcept;
 void release_instance(rp_instance*& link) noexcept;
 
-// Releases an object that never joined a tree or the indexes, with its attributes and the
-// names it owns.
-void release_unlinked_object(rp_object* object) noexcept;
+// Releases an object that never joined a tree or the indexes, with its attributes, and their
+// names and its own when it owns them (an object made bound shares its template's).
+void release_unlinked_object(rp_object* object, bool owns_names) noexcept;
 
 // Releases an object's attributes with their buffers; their names only when `with_names`
 // (template objects own them, bound access and instance objects share them).

@@ -2,7 +2,6 @@
 // rp_allocate: one new object, with its kind's attributes unset, under a parent of an instance.
 #include "reposit_int/reposit_int.h"
 
-#include "core/binding.h"
 #include "core/constructors.h"
 #include "core/lock.h"
 #include "core/memory.h"
@@ -19,15 +18,14 @@ constexpr rp::check_messages allocation_messages{
 };
 
 // Creates the object with the kind's attributes behind the run of the parent's children of
-// its own kind and binds it to the template's strings; null when the heap runs out, and then
-// the instance is as it was.
-rp_object* grow(const rp::checked_request& request, std::string_view object_name) noexcept {
+// its own kind, carrying the template's strings from the start (as binding would leave it,
+// whatever the caller's letter case); null when the heap runs out, and then the instance is
+// as it was.
+rp_object* grow(const rp::checked_request& request) noexcept {
     rp::memory::make_current(request.instance->counter);
-    rp_object* const object = rp::make_kind_child(
-        request.parent, request.kind->parent, request.kind, object_name, request.kind->attributes);
-    if (object)
-        rp::bind_object(object, request.kind);
-    return object;
+    return rp::make_kind_child(request.parent, request.kind->parent, request.kind,
+                               rp::as_name(request.kind->name),
+                               rp::unset_attributes::of_counterpart);
 }
 
 } // namespace
@@ -47,7 +45,7 @@ void rp_allocate(const char* instance_name, const char* object_name, rp_object**
         *status = static_cast<int>(request.status);
         return;
     }
-    rp_object* const object = grow(request, rp::as_name(object_name));
+    rp_object* const object = grow(request);
     if (!object) {
         *status = RP_STATUS_NO_MEMORY;
         return;

@@ -23,7 +23,8 @@ rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexc
         return nullptr;
     instance->templ = templ;
     rp::memory::make_current(instance->counter);
-    instance->root = rp::make_root_object(templ->root->name, templ->root->attributes);
+    instance->root = rp::make_root_object(templ->root->name,
+                                          {templ->root, rp::unset_attributes::of_counterpart});
     if (!instance->root) {
         rp::release_instance(rp::link_to(instance));
         return nullptr;

@@ -195,20 +195,34 @@ void definition_reader::create_object(std::string_view name) noexcept {
     }
     if (root_expected_) {
         *current_root(state.reader.open_kind) = object;
+        note_bound_template();
         root_expected_ = false;
     }
     current_object_ = object;
 }
 
+// An access or instance object spelt as its template object carries that object's string from
+// the start; see object_origin.
 rp_object* definition_reader::make_object(std::string_view name) noexcept {
+    const bool of_template = state.reader.open_kind == definition_kind::template_kind;
+    const object_origin origin{of_template ? nullptr : counterpart_};
     if (root_expected_)
-        return make_root_object(name);
+        return make_root_object(name, origin);
     if (state.reader.open_kind == definition_kind::instance_kind) {
         // The checks made the counterpart a child of the current object's template object,
         // and template names are unique: its parent is that template object.
         return make_kind_child(current_object_, counterpart_->parent, counterpart_, name);
     }
-    return make_child_object(current_object_, name, append_position);
+    return make_child_object(current_object_, name, append_position, origin);
+}
+
+// An access or instance whose root was accepted names the template it is made for, which
+// spares the binding pass a search when the root carries that template's string.
+void definition_reader::note_bound_template() noexcept {
+    if (state.reader.open_kind == definition_kind::access_kind)
+        current_access_->templ = bound_template_;
+    else if (state.reader.open_kind == definition_kind::instance_kind)
+        current_instance_->templ = bound_template_;
 }
 
 void definition_reader::on_end(definition_kind kind) noexcept {
@@ -273,11 +287,11 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
     if (state.reader.open_kind == definition_kind::template_kind) {
         if (find_attribute(current_object_, name))
             report(message::attribute_already_exists, name, current_object_->name);
-        else if (!add_attribute(current_object_, name, tokens.type))
+        else if (!add_attribute(current_object_, name, tokens.type, current_tail()))
             out_of_memory_ = true;
         return;
     }
-    const rp_attribute* const counterpart = find_attribute(counterpart_, name);
+    const rp_attribute* const counterpart = counterpart_attribute(name);
     if (!counterpart) {
         report(message::no_such_template_attribute, name, name_of(bound_template_));
         return;
@@ -288,8 +302,33 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_already_exists, name, current_object_->name);
         return;
     }
-    if (!add_bound_attribute(current_object_, counterpart, tokens.type))
+    if (!add_bound_attribute(current_object_, counterpart, tokens.type, current_tail()))
         out_of_memory_ = true;
+}
+
+// The template attribute an access or instance attribute line names. Lines mostly follow the
+// template's order, so the one after the attribute the last line named is tried first; a
+// template object's attribute names are unique, so a match there is the only one.
+const rp_attribute* definition_reader::counterpart_attribute(std::string_view name) noexcept {
+    attribute_hint& hint = last_counterpart_attribute_;
+    const rp_attribute* next = hint.of == counterpart_ && hint.attribute
+                                   ? hint.attribute->next
+                                   : (counterpart_ ? counterpart_->attributes : nullptr);
+    const rp_attribute* const found =
+        next && same_name(next->name, name) ? next : find_attribute(counterpart_, name);
+    if (found)
+        hint = {counterpart_, found};
+    return found;
+}
+
+// The tail of the current object's attributes as this reader left it, when it appended to
+// that object last; otherwise one to be found.
+attribute_tail* definition_reader::current_tail() noexcept {
+    if (tail_of_ != current_object_) {
+        tail_of_ = current_object_;
+        tail_ = {};
+    }
+    return &tail_;
 }
 
 bool definition_reader::definition_exists(definition_kind kind,

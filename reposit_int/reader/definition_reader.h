@@ -5,6 +5,7 @@
 #include "reader/definition_kind.h"
 #include "reader/tokenizer.h"
 
+#include "core/constructors.h"
 #include "core/messages.h"
 #include "core/records.h"
 
@@ -40,11 +41,14 @@ class definition_reader {
     bool accept_object(std::string_view name) noexcept;
     void create_object(std::string_view name) noexcept;
     rp_object* make_object(std::string_view name) noexcept;
+    void note_bound_template() noexcept;
     // Appends a header of `kind` and makes it current with its counter; null, with nothing
     // changed, when the heap has no room for it.
     std::int32_t* append_header(definition_kind kind, std::string_view name) noexcept;
     void reject_object() noexcept { skip_level_ = open_objects_; }
     void bind_closed_object() noexcept;
+    const rp_attribute* counterpart_attribute(std::string_view name) noexcept;
+    attribute_tail* current_tail() noexcept;
 
     bool definition_exists(definition_kind kind, std::string_view name) const noexcept;
     // The current header of `kind` in this call: its name and root link, if any.
@@ -65,6 +69,14 @@ class definition_reader {
     rp_object* current_object_ = nullptr;
     rp_template* bound_template_ = nullptr;
     const rp_object* counterpart_ = nullptr;
+    // The attribute of `counterpart_` that the last attribute line of its object named.
+    struct attribute_hint {
+        const rp_object* of = nullptr;
+        const rp_attribute* attribute = nullptr;
+    } last_counterpart_attribute_;
+    // The tail of the attributes of `tail_of_`, as the last attribute line left it.
+    const rp_object* tail_of_ = nullptr;
+    attribute_tail tail_;
 };
 
 } // namespace rp

@@ -5,6 +5,7 @@
 #include "core/consistency.h"
 #include "core/constructors.h"
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/test_hooks.h"
@@ -73,16 +74,24 @@ rp_object* long_list_root(int n) {
     return t->root;
 }
 
+// The name of the last attribute of long_list_root(n), in either letter case.
+std::string last_of_long_list(int n, char letter = 'a') {
+    return letter + std::to_string(n - 1);
+}
+
+constexpr int long_list = static_cast<int>(rp::index::long_attribute_list);
+
 TEST(Indexes, CheckFindsALongAttributeListChangedBehindTheirBack) {
-    rp_object* root = long_list_root(12);
+    rp_object* root = long_list_root(long_list + 4);
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    const std::string last_name = last_of_long_list(long_list + 4);
     const rp_attribute* walked = root->attributes;
-    while (walked && !rp::same_name(walked->name, "a11"))
+    while (walked && !rp::same_name(walked->name, last_name))
         walked = walked->next;
     ASSERT_NE(walked, nullptr);
-    EXPECT_EQ(rp::find_attribute(root, "A11"), walked);
+    EXPECT_EQ(rp::find_attribute(root, last_of_long_list(long_list + 4, 'A')), walked);
     // One more attribute linked at the tail without the constructor.
-    rp_attribute* last = rp::find_attribute(root, "a11");
+    rp_attribute* last = rp::find_attribute(root, last_name);
     ASSERT_NE(last, nullptr);
     auto* stray = rp::heap::obtain_record<rp_attribute>();
     stray->name = rp::heap::copy_name("late", rp::heap::name_charge::current);
@@ -99,12 +108,13 @@ TEST(Indexes, CheckFindsALongAttributeListChangedBehindTheirBack) {
 // Only the constructors can repeat a name in one object: lookups by text still find the
 // first, and a lookup by identity leaves the list to the walk, which finds the one asked.
 TEST(Indexes, LongListsWithARepeatedNameFindTheFirstByTextAndWalkForIdentity) {
-    rp_object* root = long_list_root(10);
+    rp_object* root = long_list_root(long_list + 2);
     rp_attribute* again = rp::add_attribute(root, "A3", rp::attr_type::real);
     rp_attribute* first = rp::find_attribute(root, "a3");
     ASSERT_NE(first, again);
     EXPECT_STREQ(first->name, "a3");
-    EXPECT_EQ(rp::find_attribute(root, "A9")->next, again) << "appended at the tail";
+    EXPECT_EQ(rp::find_attribute(root, last_of_long_list(long_list + 2, 'A'))->next, again)
+        << "appended at the tail";
     EXPECT_EQ(rp::find_attribute_by_identity(root, again->name), again);
     EXPECT_EQ(rp::find_attribute_by_identity(root, first->name, again), first);
     EXPECT_GT(rp::test_hooks::index_declines(rp::decline_reason::repeated_attribute), 0);

@@ -5,10 +5,14 @@
 #include "support/files.h"
 #include "support/fixture_dir.h"
 
+#include "core/attribute_types.h"
+#include "core/names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -65,6 +69,136 @@ TEST(Tokenizer, TypeKeywordsIgnoreLetterCase) {
         EXPECT_EQ(t.kind, line_class::attribute) << line;
         EXPECT_EQ(t.type, type) << line;
     }
+}
+
+struct KeywordCase {
+    std::string token;
+    line_class kind;
+};
+
+TEST(Tokenizer, KeywordsMatchInAnyLetterCaseAndNothingElseDoes) {
+    const KeywordCase cases[] = {
+        {"tEMPLATe", line_class::template_header},
+        {"aCcEsS", line_class::access_header},
+        {"INSTANCE", line_class::instance_header},
+        {"oBJECT", line_class::object},
+        {"endtemplatE", line_class::end_template},
+        {"ENDaccess", line_class::end_access},
+        {"EndINSTANCE", line_class::end_instance},
+        {"endobject", line_class::end_object},
+        {"iNTEGER", line_class::attribute},
+        {"eNUm", line_class::attribute},
+        {"REAL", line_class::attribute},
+        {"StrinG", line_class::attribute},
+        {"INTARRAY", line_class::attribute},
+        {"REALARRAY", line_class::attribute},
+        // One byte short, one byte over, and one byte off by the letter-case bit of a byte
+        // that is no letter.
+        {"Templat", line_class::unknown},
+        {"Templates", line_class::unknown},
+        {"Rea", line_class::unknown},
+        {"Reals", line_class::unknown},
+        {"EndObjec", line_class::unknown},
+        {"EndObjectX", line_class::unknown},
+        {"Realarra", line_class::unknown},
+        {"Realarrayy", line_class::unknown},
+        {"EndTemplat", line_class::unknown},
+        {"EndTemplateX", line_class::unknown},
+        {"Obj{ct", line_class::unknown},
+        {"Obj[ct", line_class::unknown},
+        {"@nd", line_class::unknown},
+        {"`num", line_class::unknown},
+        {"Rea\x0c", line_class::unknown},
+        {"Re\xc1l", line_class::unknown},
+        {"Intarra\x19", line_class::unknown},
+        {"EndAcces\x13", line_class::unknown},
+        // Other keywords' letters in a keyword's place, same length.
+        {"Instancy", line_class::unknown},
+        {"Intarrax", line_class::unknown},
+        {"Endaccest", line_class::unknown},
+        {"Strong", line_class::unknown},
+        {"Objecs", line_class::unknown},
+        {"Enun", line_class::unknown},
+        {"R", line_class::unknown},
+        {"En", line_class::unknown},
+        {"EndInstanc\xc5", line_class::unknown},
+        {"IntegerIntege", line_class::unknown},
+    };
+    for (const KeywordCase& c : cases) {
+        const std::string line = c.token + " n\n";
+        const rp::line_tokens t = rp::tokenize(line);
+        EXPECT_EQ(t.kind, c.kind) << c.token;
+        EXPECT_EQ(t.class_token, c.token.substr(0, rp::class_token_limit)) << c.token;
+    }
+}
+
+// The tokens as the rules state them, one rule after the other.
+rp::line_tokens tokens_by_the_rules(std::string_view line) {
+    line = line.substr(0, line.find('\n'));
+    line = line.substr(0, line.find('%'));
+    std::vector<std::string_view> words;
+    for (std::size_t at = line.find_first_not_of(" \t"); at != std::string_view::npos;) {
+        const std::size_t next = line.find_first_of(" \t", at);
+        words.push_back(line.substr(at, next - at));
+        at = line.find_first_not_of(" \t", next);
+    }
+    rp::line_tokens tokens;
+    if (words.empty() || rp::as_name(words[0]).empty())
+        return tokens;
+    tokens.class_token = rp::as_name(words[0]).substr(0, rp::class_token_limit);
+    if (words.size() > 1)
+        tokens.name = rp::as_name(words[1]).substr(0, rp::name_token_limit);
+    const std::pair<std::string_view, line_class> structure[] = {
+        {"Template", line_class::template_header}, {"Access", line_class::access_header},
+        {"Instance", line_class::instance_header}, {"Object", line_class::object},
+        {"EndTemplate", line_class::end_template}, {"EndAccess", line_class::end_access},
+        {"EndInstance", line_class::end_instance}, {"EndObject", line_class::end_object},
+    };
+    tokens.kind = line_class::unknown;
+    for (const auto& [word, kind] : structure)
+        if (rp::same_name(word, tokens.class_token))
+            tokens.kind = kind;
+    for (const rp::attribute_type& type : rp::attribute_types)
+        if (rp::same_name(type.keyword, tokens.class_token)) {
+            tokens.kind = line_class::attribute;
+            tokens.type = type.code;
+        }
+    return tokens;
+}
+
+TEST(Tokenizer, EveryByteThatEndsOrCutsATokenCutsAlikeAtEveryPosition) {
+    // Tokens of exactly the lengths that are kept and one byte longer, keywords of every
+    // length, lines that end with and without a line end; each byte that ends a line's text,
+    // separates tokens or cuts a name put in place of each byte and before it.
+    const std::string name48(48, 'n');
+    const std::string bases[] = {
+        "Template Tree\n",
+        "\t  Realarray " + name48 + " trailing words\n",
+        "  Object " + name48 + "x\n",
+        "EndObjectabc " + name48.substr(0, 47) + "\n",
+        "EndObjectabcd name\n",
+        "Enum e",
+        "integer\tcount % remark\n",
+        "x y",
+    };
+    const char cutters[] = {'\0', '%', ' ', '\t', '\n', '\r'};
+    for (const std::string& base : bases)
+        for (std::size_t at = 0; at <= base.size(); ++at)
+            for (const char c : cutters) {
+                std::string lines[] = {base.substr(0, at) + c + base.substr(at), base};
+                if (at < base.size())
+                    lines[1][at] = c;
+                for (const std::string& line : lines) {
+                    const rp::line_tokens expected = tokens_by_the_rules(line);
+                    const rp::line_tokens t = rp::tokenize(line);
+                    ASSERT_EQ(t.kind, expected.kind) << line;
+                    ASSERT_EQ(t.class_token, expected.class_token) << line;
+                    ASSERT_EQ(t.name, expected.name) << line;
+                    if (t.kind == line_class::attribute) {
+                        ASSERT_EQ(t.type, expected.type) << line;
+                    }
+                }
+            }
 }
 
 std::vector<std::string> pieces_of(const std::string& bytes) {
