@@ -2,6 +2,7 @@
 // The least work any implementation must do for a transfer or an allocation: the same values
 // copied into and out of the same number of heap records, or the same heap allocations, in
 // a plain loop. Each runs beside its operation, named "<operation>_baseline".
+#include "baselines.h"
 #include "model.h"
 #include "suite.h"
 
@@ -11,50 +12,53 @@
 
 namespace rp_bench {
 
-namespace {
+constexpr int item_blocks = 5; // an Item's object record and its four attribute records
 
-// The heap records of one Item as the instance holds them: the object record and its four
-// attribute records (ival, rval, iarr, rarr), each obtained on its own.
-struct value_record {
-    double value;
-    void* data;
-};
-
-struct records {
-    std::vector<void*> blocks;           // every record, to free
-    std::vector<value_record*> integers; // ival, or iarr with its buffer
-    std::vector<value_record*> reals;    // rval, or rarr with its buffer
-
-    records(long count, bool arrays) {
-        for (long i = 0; i < count; ++i) {
-            blocks.push_back(std::calloc(1, 48)); // the object
-            for (int a = 0; a < 4; ++a) {
-                auto* record = static_cast<value_record*>(std::calloc(1, 40));
-                blocks.push_back(record);
-                if (a == (arrays ? 2 : 0))
-                    integers.push_back(record);
-                if (a == (arrays ? 3 : 1))
-                    reals.push_back(record);
-            }
-        }
-        if (arrays)
-            for (std::size_t i = 0; i < integers.size(); ++i) {
-                integers[i]->data = std::calloc(array_length, sizeof(int));
-                reals[i]->data = std::calloc(array_length, sizeof(double));
-            }
+void records::pick_values(bool arrays) {
+    const std::size_t integer = arrays ? 3 : 1;
+    integers.reserve(blocks.size() / item_blocks);
+    reals.reserve(blocks.size() / item_blocks);
+    for (std::size_t at = 0; at < blocks.size(); at += item_blocks) {
+        integers.push_back(static_cast<value_record*>(blocks[at + integer]));
+        reals.push_back(static_cast<value_record*>(blocks[at + integer + 1]));
     }
-    ~records() {
+}
+
+records::records(long count, bool arrays) {
+    for (long i = 0; i < count; ++i) {
+        blocks.push_back(std::calloc(1, object_bytes));
+        for (int a = 1; a < item_blocks; ++a)
+            blocks.push_back(std::calloc(1, attribute_bytes));
+    }
+    pick_values(arrays);
+    if (arrays)
         for (std::size_t i = 0; i < integers.size(); ++i) {
-            std::free(integers[i]->data);
-            std::free(reals[i]->data);
+            integers[i]->data = std::calloc(array_length, sizeof(int));
+            reals[i]->data = std::calloc(array_length, sizeof(double));
         }
-        for (void* block : blocks)
-            std::free(block);
-    }
-};
+}
 
-// Copies the values into their records (a new buffer for each array, as storing replaces
-// it) or out of them, in one plain loop over the records.
+records::records(std::vector<void*> items) : blocks(std::move(items)) {
+    pick_values(false);
+}
+
+records::~records() {
+    for (std::size_t i = 0; i < integers.size(); ++i) {
+        if (integers[i]->data)
+            free_wiped(integers[i]->data, array_length * sizeof(int));
+        if (reals[i]->data)
+            free_wiped(reals[i]->data, array_length * sizeof(double));
+    }
+    for (std::size_t at = 0; at < blocks.size(); ++at)
+        free_wiped(blocks[at], at % item_blocks == 0 ? object_bytes : attribute_bytes);
+}
+
+void free_wiped(void* block, std::size_t bytes) {
+    std::memset(block, 0, bytes);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 void copy_values(records& store, std::vector<int>& ints, std::vector<double>& reals, bool arrays,
                  bool storing) {
     std::size_t at = 0;
@@ -83,6 +87,47 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
     }
 }
 
+namespace {
+
+char* copy_of(const char* name) {
+    auto* const copy = static_cast<char*>(std::calloc(1, std::strlen(name) + 1));
+    std::strcpy(copy, name);
+    return copy;
+}
+
+} // namespace
+
+void make_object(std::vector<void*>& kept, const char* name, int attributes, name_copies copies) {
+    static const char* const attribute_names[] = {"ival", "rval", "iarr", "rarr"};
+    const bool copying = copies == name_copies::made_and_given_back;
+    char* made[5] = {};
+    kept.push_back(std::calloc(1, object_bytes));
+    if (copying)
+        made[0] = copy_of(name);
+    for (int a = 0; a < attributes; ++a) {
+        kept.push_back(std::calloc(1, attribute_bytes));
+        if (copying)
+            made[a + 1] = copy_of(attribute_names[a]);
+    }
+    if (copying)
+        for (int c = 0; c <= attributes; ++c)
+            free_wiped(made[c], std::strlen(made[c]));
+}
+
+void make_objects(std::vector<void*>& kept, shape form, long objects, name_copies copies) {
+    if (form == shape::flat) {
+        for (long i = 0; i < objects; ++i)
+            make_object(kept, "Item", 4, copies);
+        return;
+    }
+    for (int g = 0; g < groups; ++g)
+        make_object(kept, "Group", 1, copies);
+    for (long i = 0; i < objects; ++i)
+        make_object(kept, "Member", 4, copies);
+}
+
+namespace {
+
 void transfer(benchmark::State& state, bool arrays, bool storing) {
     const long n = state.range(0);
     records store(arrays ? n / array_length : n, arrays);
@@ -97,40 +142,12 @@ void transfer(benchmark::State& state, bool arrays, bool storing) {
     per_item(state, n);
 }
 
-// One object of `attributes` attributes: its record and name copy, each attribute's record
-// and name copy, then the name copies wiped and freed as binding gives them back.
-void make_object(std::vector<void*>& kept, const char* name, int attributes) {
-    static const char* const attribute_names[] = {"ival", "rval", "iarr", "rarr"};
-    kept.push_back(std::calloc(1, 48));
-    char* copies[5];
-    copies[0] = static_cast<char*>(std::calloc(1, std::strlen(name) + 1));
-    std::strcpy(copies[0], name);
-    for (int a = 0; a < attributes; ++a) {
-        kept.push_back(std::calloc(1, 40));
-        copies[a + 1] = static_cast<char*>(std::calloc(1, std::strlen(attribute_names[a]) + 1));
-        std::strcpy(copies[a + 1], attribute_names[a]);
-    }
-    for (int c = 0; c <= attributes; ++c) {
-        std::memset(copies[c], 0, std::strlen(copies[c]));
-        benchmark::DoNotOptimize(copies[c]);
-        std::free(copies[c]);
-    }
-}
-
 void allocate(benchmark::State& state, shape form) {
     const long n = state.range(0);
     for (auto _ : state) {
         std::vector<void*> kept;
         kept.reserve(static_cast<std::size_t>(5 * (n + groups)));
-        if (form == shape::flat) {
-            for (long i = 0; i < n; ++i)
-                make_object(kept, "Item", 4);
-        } else {
-            for (int g = 0; g < groups; ++g)
-                make_object(kept, "Group", 1);
-            for (long i = 0; i < n; ++i)
-                make_object(kept, "Member", 4);
-        }
+        make_objects(kept, form, n, name_copies::made_and_given_back);
         state.PauseTiming();
         for (void* block : kept)
             std::free(block);

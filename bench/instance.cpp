@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Instances of the model grown by rp_allocate, shared by the benchmarks and the heap figure.
+// Instances of the model grown by rp_allocate, and the caller's arrays of their transfers.
 #include "instance.h"
 
 namespace rp_bench {
@@ -38,6 +38,28 @@ void delete_instance(const std::string& name) {
     int status = 0;
     rp_delete(name.c_str(), &status);
     expect(status, "rp_delete");
+}
+
+namespace {
+
+// rp_putdata or rp_getdata, which take the same arguments, with these arrays; the status.
+template <class Transfer>
+int transfer(Transfer call, caller_arrays& a, const std::string& instance, const char* access) {
+    int status = 0;
+    call(instance.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(), a.int_counts.data(),
+         a.n_values(), a.reals.data(), a.n_counts(), a.real_counts.data(), 0, a.chars, 0,
+         a.int_counts.data(), &status);
+    return status;
+}
+
+} // namespace
+
+int caller_arrays::put(const std::string& instance, const char* access) {
+    return transfer(rp_putdata, *this, instance, access);
+}
+
+int caller_arrays::get(const std::string& instance, const char* access) {
+    return transfer(rp_getdata, *this, instance, access);
 }
 
 } // namespace rp_bench

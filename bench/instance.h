@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Instances of the model grown by rp_allocate, shared by the benchmarks and the heap figure.
+// Instances of the model grown by rp_allocate, and the caller's arrays of their transfers.
 #pragma once
 
 #include "model.h"
@@ -25,5 +25,27 @@ built_instance new_instance(const char* stem);
 void grow(built_instance& instance, shape form, long objects);
 // rp_delete of the instance called `name`, which must exist.
 void delete_instance(const std::string& name);
+
+// The caller's arrays of one transfer: scalars (one Integer and one Real per Item) or
+// arrays (one Intarray and one Realarray of array_length elements per Item).
+struct caller_arrays {
+    std::vector<int> ints, int_counts;
+    std::vector<double> reals;
+    std::vector<int> real_counts;
+    char chars[1] = {0};
+
+    caller_arrays(long values, long counts)
+        : ints(static_cast<std::size_t>(values), 7),
+          int_counts(static_cast<std::size_t>(counts), array_length),
+          reals(static_cast<std::size_t>(values), 0.5),
+          real_counts(static_cast<std::size_t>(counts), array_length) {}
+
+    int n_values() const { return static_cast<int>(ints.size()); }
+    int n_counts() const { return static_cast<int>(int_counts.size()); }
+
+    // rp_putdata from these arrays, or rp_getdata into them, through `access`; the status.
+    int put(const std::string& instance, const char* access);
+    int get(const std::string& instance, const char* access);
+};
 
 } // namespace rp_bench

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,8 @@
 
 namespace {
 
-// The console report, then the ratio of every "<op>/<N>" to its "<op>_baseline/<N>".
+// The console report, then the ratio of every "<op>/<N>" to its "<op>_baseline/<N>" and to
+// its "<op>_floor/<N>".
 class ratio_reporter : public benchmark::ConsoleReporter {
   public:
     ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
@@ -34,16 +36,15 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-36s %14s\n", "operation / baseline", "ratio");
-        for (const auto& [name, baseline] : times_) {
-            const auto mark = name.find("_baseline/");
-            if (mark == std::string::npos)
-                continue;
-            const std::string operation = name.substr(0, mark) + name.substr(mark + 9);
-            const auto found = times_.find(operation);
-            if (found != times_.end() && baseline > 0)
-                std::printf("%-36s %14.2f\n", operation.c_str(), found->second / baseline);
-        }
+        std::printf("\n%-36s %-10s %8s\n", "operation / reference", "reference", "ratio");
+        for (const auto& [name, time] : times_)
+            for (const char* kind : {"baseline", "floor"}) {
+                const auto split = name.find('/');
+                const auto found = times_.find(name.substr(0, split) + "_" + kind +
+                                               name.substr(std::min(split, name.size())));
+                if (found != times_.end() && found->second > 0)
+                    std::printf("%-36s %-10s %8.2f\n", name.c_str(), kind, time / found->second);
+            }
     }
 
   private:
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     rp_bench::register_index_recovery(max_n);
     rp_bench::register_operations(max_n);
     rp_bench::register_baselines(max_n);
+    rp_bench::register_build_store_read(max_n);
     rp_bench::register_scale(max_n);
     rp_bench::register_dump_file(max_n);
     rp_bench::register_editor_response(max_n);

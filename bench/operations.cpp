@@ -93,24 +93,6 @@ void query(benchmark::State& state, shape form) {
     per_item(state, expected);
 }
 
-// The caller's arrays of one transfer: scalars (one Integer and one Real per Item) or
-// arrays (one Intarray and one Realarray of array_length elements per Item).
-struct caller_arrays {
-    std::vector<int> ints, int_counts;
-    std::vector<double> reals;
-    std::vector<int> real_counts;
-    char chars[1] = {0};
-
-    caller_arrays(long values, long counts)
-        : ints(static_cast<std::size_t>(values), 7),
-          int_counts(static_cast<std::size_t>(counts), array_length),
-          reals(static_cast<std::size_t>(values), 0.5),
-          real_counts(static_cast<std::size_t>(counts), array_length) {}
-
-    int n_values() const { return static_cast<int>(ints.size()); }
-    int n_counts() const { return static_cast<int>(int_counts.size()); }
-};
-
 // N values of each of integers and reals: N Items of scalars, or N / 8 Items of arrays.
 void transfer(benchmark::State& state, bool arrays, bool storing) {
     const long n = state.range(0);
@@ -118,20 +100,12 @@ void transfer(benchmark::State& state, bool arrays, bool storing) {
     const built_instance& instance = shared_instance(shape::flat, items);
     const char* access = arrays ? "FlatArrays" : "FlatScalars";
     caller_arrays a(n, arrays ? items : 0);
-    int status = 0;
-    rp_putdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
-               a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
-               a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
-    expect(status, "rp_putdata");
+    expect(a.put(instance.name, access), "rp_putdata");
     for (auto _ : state) {
         if (storing)
-            rp_putdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
-                       a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
-                       a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
+            a.put(instance.name, access);
         else
-            rp_getdata(instance.name.c_str(), access, a.n_values(), a.ints.data(), a.n_counts(),
-                       a.int_counts.data(), a.n_values(), a.reals.data(), a.n_counts(),
-                       a.real_counts.data(), 0, a.chars, 0, a.int_counts.data(), &status);
+            a.get(instance.name, access);
         benchmark::DoNotOptimize(a.ints.data());
     }
     if (a.ints.back() != 7 || a.reals.back() != 0.5)

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
 // The reading rows: rp_read of one file of N items, each a template, an access and an
 // instance of two objects (narrow) or of two objects with ten more Reals each (wide), beside
-// the plain pass over the same bytes that any reader must make.
+// the plain pass over the same bytes that any reader must make, and beside its floor: that
+// pass with the heap blocks of the file's records.
+#include "baselines.h"
 #include "instance.h"
 #include "model.h"
 #include "suite.h"
 
 #include "core/index_keys.h"
+#include "core/records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rp_bench {
@@ -42,9 +50,10 @@ model_file write_model_file(long items, int extra_reals) {
 void read_items(benchmark::State& state, int extra_reals) {
     const long n = state.range(0);
     std::size_t bytes = 0;
+    model_file file; // replaced, and the last one's stems freed, with the clock stopped
     for (auto _ : state) {
         state.PauseTiming();
-        const model_file file = write_model_file(n, extra_reals);
+        file = write_model_file(n, extra_reals);
         bytes += file.bytes;
         state.ResumeTiming();
         read_file(file.name);
@@ -58,9 +67,155 @@ void read_items(benchmark::State& state, int extra_reals) {
     per_item(state, n);
 }
 
+// The heap work a line of a definition file makes its records do: a header with its counter
+// cell and name copy, an object or attribute record, with a name copy in templates only (the
+// objects and attributes of accesses and instances carry their template's strings).
+enum class line_kind : unsigned char {
+    none,
+    template_header,
+    definition_header,
+    template_object,
+    object,
+    template_attribute,
+    attribute,
+};
+
+// One line's records, and whether they stay once the file is read: a template's and an
+// access's do, until rp_close; the read rows delete their instances.
+struct line_records {
+    line_kind kind = line_kind::none;
+    bool held = false;
+};
+
+std::vector<line_records> records_of_lines(std::string_view text) {
+    std::vector<line_records> lines;
+    bool in_template = false, held = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+        const bool header = word == "Template" || word == "Access" || word == "Instance";
+        if (header) {
+            in_template = word == "Template";
+            held = word != "Instance";
+        }
+        line_kind kind = in_template ? line_kind::template_attribute : line_kind::attribute;
+        if (word.empty() || word.starts_with("End"))
+            kind = line_kind::none;
+        else if (header)
+            kind = in_template ? line_kind::template_header : line_kind::definition_header;
+        else if (word == "Object")
+            kind = in_template ? line_kind::template_object : line_kind::object;
+        lines.push_back({kind, held});
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The blocks of one line's records, in the order they are made.
+struct line_blocks {
+    std::size_t record = 0; // the record's size; 0 when the line makes none
+    bool counter = false;   // a counter cell follows it
+    bool name_copy = false; // then a copy of the line's name
+};
+
+// Indexed by line_kind.
+constexpr line_blocks blocks_by_kind[] = {
+    {},                                   // none
+    {sizeof(rp_template), true, true},    // template_header
+    {sizeof(rp_access), true, true},      // definition_header (an access's or an instance's)
+    {sizeof(rp_object), false, true},     // template_object
+    {sizeof(rp_object), false, false},    // object
+    {sizeof(rp_attribute), false, true},  // template_attribute
+    {sizeof(rp_attribute), false, false}, // attribute
+};
+static_assert(sizeof(rp_access) == sizeof(rp_instance));
+
+constexpr line_blocks blocks_of(line_kind kind) {
+    return blocks_by_kind[static_cast<std::size_t>(kind)];
+}
+
+// The zero-filled blocks of the records of one file read again and again, made line by line
+// as a reader meets them and given back wiped: an instance's after each reading, the
+// templates' and accesses' when these records go (as rp_close gives them back).
+class file_records {
+  public:
+    explicit file_records(std::vector<line_records> lines) : lines_(std::move(lines)) {
+        for (const line_records& line : lines_) {
+            const line_blocks blocks = blocks_of(line.kind);
+            const std::size_t made = (blocks.record ? 1 : 0) + blocks.counter + blocks.name_copy;
+            (line.held ? held_per_reading_ : passing_per_reading_) += made;
+        }
+        held_.reserve(held_per_reading_);
+        passing_.reserve(passing_per_reading_);
+    }
+    file_records(const file_records&) = delete;
+    file_records& operator=(const file_records&) = delete;
+    ~file_records() {
+        for (; readings_ > 0; --readings_)
+            give_back(true);
+    }
+
+    // The blocks of the next line, whose name (its second token) is `name`.
+    void make(std::string_view name) {
+        const line_records& line = lines_[line_++];
+        const line_blocks blocks = blocks_of(line.kind);
+        if (blocks.record == 0)
+            return;
+        std::vector<void*>& kept = line.held ? held_ : passing_;
+        kept.push_back(std::calloc(1, blocks.record));
+        if (blocks.counter)
+            kept.push_back(std::calloc(1, sizeof(std::int32_t)));
+        if (blocks.name_copy) {
+            auto* const copy = static_cast<char*>(std::calloc(1, name.size() + 1));
+            std::memcpy(copy, name.data(), name.size());
+            kept.push_back(copy);
+        }
+    }
+
+    // Ends one reading of the file: its instances' blocks go, and the next reading finds room
+    // for the addresses of its blocks, so that no timed pass moves them.
+    void end_reading() {
+        give_back(false);
+        line_ = 0;
+        ++readings_;
+        if (held_.capacity() < held_.size() + held_per_reading_)
+            held_.reserve(std::max(2 * held_.capacity(), held_.size() + held_per_reading_));
+    }
+
+  private:
+    // The blocks of one reading's held lines, or of its other lines, from the start of theirs.
+    void give_back(bool held) {
+        std::vector<void*>& kept = held ? held_ : passing_;
+        std::size_t at = 0;
+        for (const line_records& line : lines_) {
+            const line_blocks blocks = blocks_of(line.kind);
+            if (line.held != held || blocks.record == 0)
+                continue;
+            free_wiped(kept[at++], blocks.record);
+            if (blocks.counter)
+                free_wiped(kept[at++], sizeof(std::int32_t));
+            if (blocks.name_copy) {
+                char* const copy = static_cast<char*>(kept[at++]);
+                free_wiped(copy, std::strlen(copy) + 1);
+            }
+        }
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    std::vector<line_records> lines_;
+    std::vector<void*> held_, passing_;
+    std::size_t held_per_reading_ = 0, passing_per_reading_ = 0;
+    std::size_t line_ = 0;
+    long readings_ = 0;
+};
+
 // Reads the file whole, splits it into lines and the lines into tokens, hashes each token as
-// the indexes hash names.
-std::uint64_t plain_pass(const std::string& path, std::string& buffer) {
+// the indexes hash names, and gives each line's second token (empty when it has none) to
+// `line_done`.
+template <class LineDone>
+std::uint64_t plain_pass(const std::string& path, std::string& buffer, LineDone&& line_done) {
     std::FILE* const file = std::fopen(path.c_str(), "rb");
     if (!file)
         return 0;
@@ -73,43 +228,78 @@ std::uint64_t plain_pass(const std::string& path, std::string& buffer) {
     const char* c = buffer.data();
     const char* const end = c + buffer.size();
     while (c != end) {
+        std::string_view name;
+        int tokens = 0;
         while (c != end && *c != '\n') {
             while (c != end && (*c == ' ' || *c == '\t'))
                 ++c;
             const char* const token = c;
             while (c != end && *c != ' ' && *c != '\t' && *c != '\n')
                 ++c;
-            if (c != token)
-                sum += rp::index::name_hash(
-                    std::string_view(token, static_cast<std::size_t>(c - token)));
+            if (c != token) {
+                const std::string_view text(token, static_cast<std::size_t>(c - token));
+                sum += rp::index::name_hash(text);
+                if (++tokens == 2)
+                    name = text;
+            }
         }
+        line_done(name);
         if (c != end)
             ++c;
     }
     return sum;
 }
 
-void plain_pass_over_items(benchmark::State& state, int extra_reals) {
+// The file of the plain pass and the floor at one size, written once and shared by both.
+const model_file& plain_file(long items, int extra_reals) {
+    static std::map<std::pair<long, int>, model_file> files;
+    auto found = files.find({items, extra_reals});
+    if (found == files.end())
+        found = files.emplace(std::pair{items, extra_reals}, write_model_file(items, extra_reals))
+                    .first;
+    return found->second;
+}
+
+// The plain pass over a file of N items; with `heap_work`, also the blocks of its records,
+// made as the lines go by. They go with the clock stopped, as the read row's do: the
+// instances' after each pass, the templates' and accesses' once the row has run, so that each
+// pass takes fresh memory for those as each read does.
+void plain_pass_over_items(benchmark::State& state, int extra_reals, bool heap_work) {
     const long n = state.range(0);
-    const model_file file = write_model_file(n, extra_reals);
+    const model_file& file = plain_file(n, extra_reals);
     const std::string path = work_path(file.name);
     std::string buffer;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plain_pass(path, buffer));
-    std::remove(path.c_str());
+    plain_pass(path, buffer, [](std::string_view) {});
+    file_records records(heap_work ? records_of_lines(buffer) : std::vector<line_records>{});
+    for (auto _ : state) {
+        if (!heap_work) {
+            benchmark::DoNotOptimize(plain_pass(path, buffer, [](std::string_view) {}));
+            continue;
+        }
+        benchmark::DoNotOptimize(
+            plain_pass(path, buffer, [&](std::string_view name) { records.make(name); }));
+        state.PauseTiming();
+        records.end_reading();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(file.bytes * state.iterations()));
     per_item(state, n);
 }
 
 } // namespace
 
+// The plain passes and floors first: they hold their records only while they run, and the
+// reads keep their templates and accesses.
 void register_reading(long max_n) {
+    for (const int extra : {0, wide_extra_reals}) {
+        const std::string row = extra == 0 ? "read_narrow" : "read_wide";
+        add_benchmark((row + "_baseline").c_str(), max_n,
+                      [=](benchmark::State& s) { plain_pass_over_items(s, extra, false); });
+        add_benchmark((row + "_floor").c_str(), max_n,
+                      [=](benchmark::State& s) { plain_pass_over_items(s, extra, true); });
+    }
     add_benchmark("read_narrow", max_n, [](benchmark::State& s) { read_items(s, 0); });
-    add_benchmark("read_narrow_baseline", max_n,
-                  [](benchmark::State& s) { plain_pass_over_items(s, 0); });
     add_benchmark("read_wide", max_n, [](benchmark::State& s) { read_items(s, wide_extra_reals); });
-    add_benchmark("read_wide_baseline", max_n,
-                  [](benchmark::State& s) { plain_pass_over_items(s, wide_extra_reals); });
 }
 
 } // namespace rp_bench

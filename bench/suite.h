@@ -29,6 +29,10 @@ void register_index_recovery(long max_n);
 // objects of many attributes, parents of many kinds.
 void register_scale(long max_n);
 
+// A job: an instance of N Items built by rp_allocate, its values stored and read back, the
+// instance deleted; beside the same work in a plain loop ("_baseline").
+void register_build_store_read(long max_n);
+
 // The process lock: its cost per call, uncontended, and a cycle of calls from 1 and 4 threads.
 void register_threads();
 

@@ -17,8 +17,12 @@ namespace rp::heap {
 void* obtain(std::size_t bytes, std::int64_t cost) noexcept;
 
 // Wipes `bytes` bytes of `block`, gives it back and takes `cost` back from the current
-// counter. Null does nothing.
+// counter. Null does nothing. `bytes` is what the block was obtained with: it tells a small
+// block, which goes back to its slab, from a larger one.
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept;
+
+// Gives the slabs' chunks back to the C heap when no block of theirs is out (rp_close).
+void give_back_idle_chunks() noexcept;
 
 // Overwrites `bytes` bytes with zeros in a way the optimiser cannot drop.
 void wipe(void* block, std::size_t bytes) noexcept;

@@ -18,6 +18,10 @@ long long live_blocks() noexcept;
 // tree noted for a large tree bound to it) until its records go.
 long long index_blocks() noexcept;
 
+// Chunks the small blocks' slabs hold: lets tests prove that given-back blocks are reused
+// and that rp_close hands the chunks back.
+long long slab_chunks() noexcept;
+
 // Makes the `k`-th allocation from now fail (1: the next one); 0 disarms the hook. The
 // buffers of the conversion routines count as allocations here.
 void fail_allocation(long long k) noexcept;
@@ -30,6 +34,11 @@ bool allocation_failure_pending() noexcept;
 
 // The same for the indexes' blocks alone, counting only those.
 void fail_index_allocation(long long k) noexcept;
+
+// Makes the `k`-th chunk the slabs ask the C heap for from now fail, as when the heap has
+// none, and with the second every later one as well; 0 disarms the hook.
+void fail_slab_chunk(long long k) noexcept;
+void fail_slab_chunks_from(long long k) noexcept;
 
 // With false, every index lookup declines and the callers walk; upkeep runs either way.
 void set_indexes_enabled(bool on) noexcept;
