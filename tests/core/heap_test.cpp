@@ -197,6 +197,8 @@ TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
 // read says that memory ran out. Either way the repository stays sound and rp_close
 // releases it all.
 TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
+    // Every tree kept, however small: the indexes' blocks come first in the read's chunks.
+    rp::test_hooks::keep_trees_from(1);
     start();
     ASSERT_EQ(read_definitions(template_file()), 0);
     const struct {
