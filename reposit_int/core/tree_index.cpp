@@ -129,9 +129,10 @@ const object_names* names_of(index_set& indexes, tree_info& tree, rp_object* roo
 
 bool unique_names(index_set& indexes, const rp_object* template_object) noexcept {
     rp_object* const root = template_tree(indexes, template_object);
-    tree_info* const tree = root ? tree_of(indexes, root) : nullptr;
-    if (!tree)
+    const tree_entry* const entry = root ? indexes.trees.find(root) : nullptr;
+    if (!entry)
         return false;
+    tree_info* const tree = entry->info;
     if (names_of(indexes, *tree, root))
         return true;
     if (!tree->names_unique)
