@@ -5,6 +5,7 @@
 
 #include "core/names.h"
 #include "core/portability.h"
+#include "core/slab.h"
 #include "core/state.h"
 
 #include <cstdlib>
@@ -14,16 +15,13 @@ namespace rp::heap {
 
 namespace {
 
-// The allocation a test asked to fail, counted down; it fails once and the hook disarms.
-bool fails_now(long long& countdown) noexcept {
-    return countdown > 0 && --countdown == 0;
-}
-
-// A zero-filled block charged `cost`, or null; nothing counted as a shortage.
+// A zero-filled block charged `cost`, or null; nothing counted as a shortage. Small blocks
+// come from the slabs, the rest straight from the C heap; either way each block counts once,
+// and a slab that needs a chunk the heap cannot give fails like calloc.
 void* take(std::size_t bytes, std::int64_t cost) noexcept {
     if (bytes == 0 || refused_by_test())
         return nullptr;
-    void* block = std::calloc(1, bytes);
+    void* const block = slab::serves(bytes) ? slab::take(bytes) : std::calloc(1, bytes);
     if (!block)
         return nullptr;
     ++state.heap.live_blocks;
@@ -34,15 +32,9 @@ void* take(std::size_t bytes, std::int64_t cost) noexcept {
 } // namespace
 
 bool refused_by_test() noexcept {
-    test_arrangements& tests = state.tests;
-    if (!tests.armed) [[likely]]
+    if (!state.tests.armed) [[likely]]
         return false;
-    if (tests.refusing)
-        return true;
-    if (!fails_now(tests.failing_allocation))
-        return false;
-    tests.refusing = tests.failing_onwards;
-    return true;
+    return fails_now(state.tests.allocation);
 }
 
 long long shortages() noexcept {
@@ -57,9 +49,16 @@ void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
 }
 
 void* obtain_for_index(std::size_t bytes) noexcept {
-    if (state.tests.armed && fails_now(state.tests.failing_index_allocation)) [[unlikely]]
+    if (state.tests.armed && fails_now(state.tests.index_allocation)) [[unlikely]]
         return nullptr;
-    return take(bytes, 0);
+    void* const block = take(bytes, 0);
+    state.heap.index_blocks += block ? 1 : 0;
+    return block;
+}
+
+void release_for_index(void* block, std::size_t bytes) noexcept {
+    state.heap.index_blocks -= block ? 1 : 0;
+    release(block, bytes, 0);
 }
 
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
@@ -67,8 +66,15 @@ void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
         return;
     wipe(block, bytes);
     --state.heap.live_blocks;
-    std::free(block);
+    if (slab::serves(bytes))
+        slab::give_back(block, bytes);
+    else
+        std::free(block);
     memory::take_back(cost);
+}
+
+void give_back_idle_chunks() noexcept {
+    slab::give_back_idle_chunks();
 }
 
 void wipe(void* block, std::size_t bytes) noexcept {

@@ -17,8 +17,12 @@ namespace rp::heap {
 void* obtain(std::size_t bytes, std::int64_t cost) noexcept;
 
 // Wipes `bytes` bytes of `block`, gives it back and takes `cost` back from the current
-// counter. Null does nothing.
+// counter. Null does nothing. `bytes` is what the block was obtained with: it tells a small
+// block, which goes back to its slab, from a larger one.
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept;
+
+// Gives the slabs' chunks back to the C heap when no block of theirs is out (rp_close).
+void give_back_idle_chunks() noexcept;
 
 // Overwrites `bytes` bytes with zeros in a way the optimiser cannot drop.
 void wipe(void* block, std::size_t bytes) noexcept;
@@ -40,9 +44,11 @@ inline void release_uncharged(void* block, std::size_t bytes) noexcept {
     release(block, bytes, 0);
 }
 
-// Blocks of the side indexes: uncharged, and a test can make them fail apart from the rest.
-// An index that finds none declines, so its failures are no shortage.
+// Blocks of the side indexes: uncharged, counted apart from the rest, and a test can make
+// them fail apart from the rest. An index that finds none declines, so its failures are no
+// shortage.
 void* obtain_for_index(std::size_t bytes) noexcept;
+void release_for_index(void* block, std::size_t bytes) noexcept;
 
 // Records cost what memory::record_cost says for their type, on obtaining and releasing alike.
 template <class Record> Record* obtain_record() noexcept {

@@ -2,6 +2,7 @@
 // rp_initialize and rp_close: the one start and end of the library in a process.
 #include "reposit_int/reposit_int.h"
 
+#include "core/heap.h"
 #include "core/indexes.h"
 #include "core/lock.h"
 #include "core/platform.h"
@@ -27,7 +28,8 @@ void rp_initialize(const char* message_file_name, int* status) noexcept {
 // Releases whatever the repository holds, also records built before any rp_initialize;
 // the initialised flag stays set, so the cycle runs once per process. Everything it touches
 // is plain data in the process state, so it runs safely at any point, at exit too. The
-// indexes go first: a repository built afterwards starts them afresh.
+// indexes go first: a repository built afterwards starts them afresh. Last, the small blocks'
+// chunks go back to the C heap.
 void rp_close(void) noexcept {
     const rp::process_lock::guard serialized;
     if (rp::state.message_file) {
@@ -43,6 +45,7 @@ void rp_close(void) noexcept {
     while (rp::state.templates)
         rp::release_template(rp::state.templates);
     rp::release_read_files();
+    rp::heap::give_back_idle_chunks();
 }
 
 } // extern "C"

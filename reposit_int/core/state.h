@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "core/slab.h"
 
 #include <array>
 #include <cstdint>
@@ -28,19 +29,39 @@ struct reader_progress {
 
 // The heap module's bookkeeping.
 struct heap_state {
-    long long live_blocks; // blocks obtained and not yet given back
-    long long shortages;   // allocations outside the indexes that found none
+    long long live_blocks;  // blocks obtained and not yet given back
+    long long index_blocks; // of those, the side indexes' blocks
+    long long shortages;    // allocations outside the indexes that found none
+    slab::slab_state slabs; // where the small blocks come from
 };
+
+// A failure a test planned: the event `countdown` ahead fails, and with `onwards` every
+// later one as well.
+struct planned_failure {
+    long long countdown; // when > 0, the event that many ahead fails
+    bool onwards;        // and every one after it as well
+    bool under_way;      // that failure came with `onwards`: every event fails
+};
+
+// Whether the planned failure is this event; counts it.
+inline bool fails_now(planned_failure& plan) noexcept {
+    if (plan.under_way)
+        return true;
+    if (plan.countdown <= 0 || --plan.countdown != 0)
+        return false;
+    plan.under_way = plan.onwards;
+    return true;
+}
 
 // What a test arranged through the test hooks, which alone set it. In a caller's process it
 // stays zero, and `armed` is the one thing that the allocator and the lookups look at.
 struct test_arrangements {
-    bool armed;                         // something below was set
-    long long failing_allocation;       // when > 0, the allocation that many ahead fails
-    bool failing_onwards;               // and every one after it as well
-    bool refusing;                      // that failure came: every allocation fails
-    long long failing_index_allocation; // the same, counting the indexes' blocks only
-    bool indexes_switched_off;          // lookups decline so that every caller walks
+    bool armed;                       // something below was set
+    planned_failure allocation;       // of every allocation, the indexes' blocks too
+    planned_failure index_allocation; // counting the indexes' blocks only
+    planned_failure chunk;            // counting the chunks the slabs ask the C heap for
+    bool indexes_switched_off;        // lookups decline so that every caller walks
+    std::int64_t kept_tree_objects;   // when > 0, trees are kept from this many objects
 };
 
 // Why an index declined a lookup it would otherwise have answered; each is counted.

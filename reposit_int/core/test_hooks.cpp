@@ -15,30 +15,53 @@ long long live_blocks() noexcept {
     return state.heap.live_blocks;
 }
 
-void fail_allocation(long long k) noexcept {
+long long index_blocks() noexcept {
+    return state.heap.index_blocks;
+}
+
+long long slab_chunks() noexcept {
+    return state.heap.slabs.chunks;
+}
+
+namespace {
+void plan(planned_failure& failure, long long k, bool onwards) noexcept {
     state.tests.armed = true;
-    state.tests.failing_allocation = k;
-    state.tests.failing_onwards = false;
-    state.tests.refusing = false;
+    failure = {k, onwards && k > 0, false};
+}
+} // namespace
+
+void fail_allocation(long long k) noexcept {
+    plan(state.tests.allocation, k, false);
 }
 
 void fail_allocations_from(long long k) noexcept {
-    fail_allocation(k);
-    state.tests.failing_onwards = k > 0;
+    plan(state.tests.allocation, k, true);
 }
 
 bool allocation_failure_pending() noexcept {
-    return state.tests.failing_allocation > 0;
+    return state.tests.allocation.countdown > 0;
 }
 
 void fail_index_allocation(long long k) noexcept {
-    state.tests.armed = true;
-    state.tests.failing_index_allocation = k;
+    plan(state.tests.index_allocation, k, false);
+}
+
+void fail_slab_chunk(long long k) noexcept {
+    plan(state.tests.chunk, k, false);
+}
+
+void fail_slab_chunks_from(long long k) noexcept {
+    plan(state.tests.chunk, k, true);
 }
 
 void set_indexes_enabled(bool on) noexcept {
     state.tests.armed = true;
     state.tests.indexes_switched_off = !on;
+}
+
+void keep_trees_from(std::int64_t objects) noexcept {
+    state.tests.armed = true;
+    state.tests.kept_tree_objects = objects;
 }
 
 long long index_declines(decline_reason reason) noexcept {

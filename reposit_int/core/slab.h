@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: Apache-2.0
+// Small blocks carved from large zero-filled chunks, one free list per size class: the
+// records, names, counter cells and small index blocks that make up most of a repository.
+//
+// The heap module alone calls in here, and it does the counting, charging and wiping; a slab
+// only hands out and takes back space. Everything that allocates runs inside an entry point
+// holding the process lock (core/lock.h), so the slabs need no lock of their own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace rp::slab {
+
+// Blocks of up to this many bytes come from slabs, rounded up to a multiple of the granule:
+// the records, names, counter cells and the side indexes' smallest tables. A granule of 8
+// aligns every block for the library's records and index entries, none of which asks for
+// more than 8.
+inline constexpr std::size_t largest_block = 128;
+inline constexpr std::size_t granule = 8;
+inline constexpr std::size_t size_classes = largest_block / granule;
+
+// The slabs' bookkeeping, plain data in the process state: zero is no chunk and no block.
+struct slab_state {
+    // Given-back blocks of each class, each linked to the next through its first word.
+    std::array<void*, size_classes> free_blocks;
+    std::byte* unused;      // the newest chunk's space that no block has taken yet
+    std::byte* unused_end;  // and its end
+    void* newest_chunk;     // each chunk links to the one made before it
+    long long chunks;       // chunks held
+    long long blocks_taken; // blocks handed out and not yet given back
+};
+
+// Whether a block of `bytes` comes from a slab.
+constexpr bool serves(std::size_t bytes) noexcept {
+    return bytes > 0 && bytes <= largest_block;
+}
+
+// A zero-filled block of `bytes` (0 < bytes <= largest_block), or null when it would take a
+// new chunk that the heap cannot supply.
+void* take(std::size_t bytes) noexcept;
+
+// Takes back a block that `take` gave for the same `bytes`, already wiped by its owner.
+void give_back(void* block, std::size_t bytes) noexcept;
+
+// Gives every chunk back to the heap once no block of any of them is out; otherwise keeps
+// them all, their free blocks ready for reuse.
+void give_back_idle_chunks() noexcept;
+
+} // namespace rp::slab

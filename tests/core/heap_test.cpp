@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: Apache-2.0
+// The heap's small blocks from slabs: zero-filled on every hand-out, reused once given back,
+// a chunk the heap cannot give failing like any allocation, and every chunk back at rp_close.
+#include "core/consistency.h"
+#include "core/heap.h"
+#include "core/state.h"
+#include "core/test_hooks.h"
+#include "reposit_int/reposit_int.h"
+#include "support/files.h"
+#include "support/fixture_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RP_TEST_ASAN 1
+#endif
+#endif
+#if defined(RP_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+bool all_zero(const void* block, std::size_t bytes) {
+    const auto* const first = static_cast<const unsigned char*>(block);
+    return std::all_of(first, first + bytes, [](unsigned char byte) { return byte == 0; });
+}
+
+// A template T of a root R with children A (holding B) and the attributes they need, so that
+// instances made and grown through the entry points take many small blocks.
+std::string template_file() {
+    const std::string path = rp_test::scratch_path("template.def");
+    rp_test::write_file(path, "Template T\n"
+                              "  Object R\n"
+                              "    Integer id\n"
+                              "    Object A\n"
+                              "      Real weight\n"
+                              "      String label\n"
+                              "      Object B\n"
+                              "        Intarray values\n"
+                              "      EndObject\n"
+                              "    EndObject\n"
+                              "  EndObject\n"
+                              "EndTemplate\n");
+    return path;
+}
+
+// A definition file of `count` instances of T named <prefix><n>, each with two A and a B.
+std::string instances_file(const std::string& prefix, int count) {
+    std::string text;
+    for (int n = 0; n < count; ++n)
+        text += "Instance " + prefix + std::to_string(n) +
+                "\n  Object R\n    Object A\n      Object B\n      EndObject\n    EndObject\n"
+                "    Object A\n    EndObject\n  EndObject\nEndInstance\n";
+    const std::string path = rp_test::scratch_path(prefix + ".def");
+    rp_test::write_file(path, text);
+    return path;
+}
+
+int read_definitions(const std::string& path) {
+    int status = -1;
+    rp_read("", path.c_str(), &status);
+    return status;
+}
+
+void start() {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("messages.txt").c_str(), &status);
+    ASSERT_EQ(status, 0);
+}
+
+// Blocks of sizes that share a slot, and of sizes on either side of the slabs' largest:
+// whatever the first held, the second starts zero-filled, also where it reaches further.
+TEST(Heap, EveryBlockIsZeroFilledAfterAnotherWasGivenBack) {
+    const struct {
+        std::size_t first, second;
+    } cases[] = {{1, 8},   {4, 8},     {8, 8},     {9, 16},     {17, 24},   {40, 40},
+                 {57, 64}, {121, 128}, {128, 128}, {129, 129},  {64, 200},  {4096, 4096},
+                 {8, 4},   {24, 17},   {200, 64},  {1000, 100}, {100, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        void* const first = rp::heap::obtain_uncharged(c.first);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(all_zero(first, c.first));
+        std::memset(first, 0xA5, c.first);
+        rp::heap::release_uncharged(first, c.first);
+        void* const second = rp::heap::obtain_uncharged(c.second);
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(all_zero(second, c.second));
+        rp::heap::release_uncharged(second, c.second);
+    }
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+}
+
+// A program that reads instances, deletes them and makes new ones, over and over, runs in the
+// memory of its first round: the blocks it gives back serve the next round.
+TEST(Heap, RoundsOfReadDeleteAndNewReuseTheBlocksGivenBack) {
+    start();
+    ASSERT_EQ(read_definitions(template_file()), 0);
+    constexpr int count = 200;
+    std::vector<long long> chunks, blocks;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string read = "read" + std::to_string(round) + "_";
+        ASSERT_EQ(read_definitions(instances_file(read, count)), 0);
+        int status = -1;
+        for (int n = 0; n < count; ++n) {
+            const std::string made = "made" + std::to_string(n);
+            rp_object* root = nullptr;
+            rp_new(made.c_str(), "T", &root, &status);
+            ASSERT_EQ(status, 0);
+            rp_object* a = nullptr;
+            rp_allocate(made.c_str(), "A", &root, &a, &status);
+            ASSERT_EQ(status, 0);
+            rp_object* b = nullptr;
+            rp_allocate(made.c_str(), "B", &a, &b, &status);
+            ASSERT_EQ(status, 0);
+        }
+        for (int n = 0; n < count; ++n) {
+            rp_delete((read + std::to_string(n)).c_str(), &status);
+            ASSERT_EQ(status, 0);
+            rp_delete(("made" + std::to_string(n)).c_str(), &status);
+            ASSERT_EQ(status, 0);
+        }
+        chunks.push_back(rp::test_hooks::slab_chunks());
+        blocks.push_back(rp::test_hooks::live_blocks());
+    }
+    EXPECT_GT(chunks.front(), 1) << "a round is meant to fill more than one chunk";
+    EXPECT_EQ(chunks.back(), chunks.front());
+    // What each round keeps is the path of the file it read, in a record and a name.
+    EXPECT_EQ(blocks.back(), blocks.front() + 2 * 3);
+    rp_close();
+}
+
+TEST(Heap, CloseGivesBackEveryChunkOnceNoBlockIsOut) {
+    start();
+    ASSERT_EQ(read_definitions(template_file()), 0);
+    ASSERT_EQ(read_definitions(instances_file("I", 50)), 0);
+    EXPECT_GT(rp::test_hooks::slab_chunks(), 0);
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::slab_chunks(), 0);
+
+    // A block still out keeps its chunk, and it stays usable, until a later rp_close.
+    auto* const held = static_cast<char*>(rp::heap::obtain_uncharged(32));
+    ASSERT_NE(held, nullptr);
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::slab_chunks(), 1);
+    std::memset(held, 1, 32);
+    rp::heap::release_uncharged(held, 32);
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::slab_chunks(), 0);
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+}
+
+// A chunk the heap cannot give fails the block that needed it, as when calloc finds none: a
+// shortage outside the indexes, a declined index block inside them, nothing counted or kept.
+TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
+    const struct {
+        const char* what;
+        void* (*obtain)(std::size_t);
+        void (*release)(void*, std::size_t);
+        long long shortage;
+    } cases[] = {
+        {"charged", rp::heap::obtain_charged, rp::heap::release_charged, 1},
+        {"uncharged", rp::heap::obtain_uncharged, rp::heap::release_uncharged, 1},
+        {"index", rp::heap::obtain_for_index, rp::heap::release_uncharged, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rp::test_hooks::fail_slab_chunk(1);
+        const long long shortages = rp::heap::shortages();
+        EXPECT_EQ(c.obtain(40), nullptr);
+        EXPECT_EQ(rp::heap::shortages(), shortages + c.shortage);
+        EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+        EXPECT_EQ(rp::test_hooks::slab_chunks(), 0);
+        // Only the slabs wanted a chunk: a larger block still comes.
+        rp::test_hooks::fail_slab_chunk(1);
+        void* const large = c.obtain(4096);
+        EXPECT_NE(large, nullptr);
+        c.release(large, 4096);
+        rp::test_hooks::fail_slab_chunk(0);
+    }
+}
+
+// Through the entry points, a chunk that cannot be had is reported or absorbed as any failed
+// allocation is. With one chunk failing, the indexes lose the block they asked for and are
+// dropped, and the read goes on; with every chunk failing, a record finds none too and the
+// read says that memory ran out. Either way the repository stays sound and rp_close
+// releases it all.
+TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
+    // Every tree kept, however small: the indexes' blocks come first in the read's chunks.
+    rp::test_hooks::keep_trees_from(1);
+    start();
+    ASSERT_EQ(read_definitions(template_file()), 0);
+    const struct {
+        void (*fail)(long long);
+        int status;
+    } cases[] = {
+        {rp::test_hooks::fail_slab_chunk, 0},
+        {rp::test_hooks::fail_slab_chunks_from, RP_STATUS_NO_MEMORY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const std::string instances = instances_file("I" + std::to_string(c.status) + "_", 1000);
+        const long long losses = rp::state.index_losses;
+        c.fail(1);
+        EXPECT_EQ(read_definitions(instances), c.status);
+        EXPECT_EQ(rp::state.tests.chunk.countdown, 0) << "the read asked for a chunk";
+        EXPECT_EQ(rp::state.index_losses, losses + 1);
+        rp::test_hooks::fail_slab_chunk(0);
+        EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    }
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::slab_chunks(), 0);
+}
+
+#if defined(RP_TEST_ASAN)
+// A given-back block, and the part of a block beyond the bytes asked for, are poisoned, so
+// that the sanitizer reports a use after release or an overrun into the next block.
+TEST(Heap, SanitizerSeesOnlyTheBlocksHandedOut) {
+    for (const std::size_t bytes : {4, 8, 20, 64, 100, 128}) {
+        SCOPED_TRACE(bytes);
+        auto* const block = static_cast<char*>(rp::heap::obtain_uncharged(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(__asan_region_is_poisoned(block, bytes), nullptr);
+        const std::size_t slot = (bytes + 7) / 8 * 8;
+        if (slot > bytes) {
+            EXPECT_TRUE(__asan_address_is_poisoned(block + bytes));
+        }
+        rp::heap::release_uncharged(block, bytes);
+        for (std::size_t at = 0; at < bytes; ++at)
+            ASSERT_TRUE(__asan_address_is_poisoned(block + at)) << at;
+    }
+}
+
+TEST(HeapDeathTest, ReadingAReleasedRecordIsReported) {
+    auto* const object = rp::heap::obtain_record<rp_object>();
+    ASSERT_NE(object, nullptr);
+    rp::heap::release_record(object);
+    EXPECT_DEATH(static_cast<void>(*static_cast<volatile std::int32_t*>(&object->tag)),
+                 "use-after-poison");
+}
+#endif
+
+} // namespace
