@@ -33,13 +33,29 @@ struct model_file {
     std::size_t bytes = 0;
 };
 
-// A file of `items` triples under names no earlier run used.
+// A file of `items` triples under names no earlier run used. One triple's text is made once,
+// cut where its stem stands, and each item's put together from those pieces around its own
+// stem: at a million items the text is made in a fraction of the time the read takes.
 model_file write_model_file(long items, int extra_reals) {
     model_file file{unique_name("R") + ".def", {}, 0};
+    constexpr std::string_view mark = "\x01";
+    const std::string shape = definition_triple_text(std::string(mark), extra_reals);
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = shape.find(mark, at);
+        pieces.push_back(std::string_view(shape).substr(at, found - at));
+        if (found == std::string::npos)
+            break;
+        at = found + mark.size();
+    }
     std::string text;
+    text.reserve(static_cast<std::size_t>(items) * (shape.size() + 16 * pieces.size()));
+    file.stems.reserve(static_cast<std::size_t>(items));
     for (long i = 0; i < items; ++i) {
         file.stems.push_back(unique_name("S"));
-        text += definition_triple_text(file.stems.back(), extra_reals);
+        text += pieces.front();
+        for (std::size_t piece = 1; piece < pieces.size(); ++piece)
+            text.append(file.stems.back()).append(pieces[piece]);
     }
     file.bytes = text.size();
     write_text(file.name, text);
