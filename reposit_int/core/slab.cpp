@@ -128,8 +128,9 @@ bool add_page(std::size_t size_class) noexcept {
     page.slot_bytes = static_cast<std::uint32_t>((size_class + 1) * granule);
     page.slots = static_cast<std::uint32_t>((page_bytes - slots_offset) / page.slot_bytes);
     // The bits past the last slot read as taken, so that a search never stops there.
-    for (std::size_t slot = page.slots; slot < most_slots; ++slot)
-        page.taken[slot / bits_per_word] |= std::uint64_t{1} << (slot % bits_per_word);
+    const std::size_t last_word = page.slots / bits_per_word;
+    page.taken[last_word] = ~std::uint64_t{0} << (page.slots % bits_per_word);
+    std::fill(page.taken + last_word + 1, std::end(page.taken), ~std::uint64_t{0});
     make_inaccessible(slot_area(page), page_bytes - slots_offset);
     list_with_room(page, size_class);
     return true;
