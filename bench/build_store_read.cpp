@@ -56,8 +56,9 @@ void build_store_read_baseline(benchmark::State& state) {
 } // namespace
 
 void register_build_store_read(long max_n) {
-    add_benchmark("build_store_read", max_n, build_store_read);
-    add_benchmark("build_store_read_baseline", max_n, build_store_read_baseline);
+    add_side_by_side({{"build_store_read", build_store_read},
+                      {"build_store_read_baseline", build_store_read_baseline}},
+                     max_n);
 }
 
 } // namespace rp_bench

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -250,14 +249,22 @@ std::uint64_t plain_pass(const std::string& path, std::string& buffer, LineDone&
     return sum;
 }
 
-// The file of the plain pass and the floor at one size, written once and shared by both.
+// The file of the plain pass and the floor at one size, written once for both; the one of
+// the size before goes.
 const model_file& plain_file(long items, int extra_reals) {
-    static std::map<std::pair<long, int>, model_file> files;
-    auto found = files.find({items, extra_reals});
-    if (found == files.end())
-        found = files.emplace(std::pair{items, extra_reals}, write_model_file(items, extra_reals))
-                    .first;
-    return found->second;
+    static struct {
+        long items = 0;
+        int extra_reals = 0;
+        model_file file;
+    } cached;
+    if (cached.items != items || cached.extra_reals != extra_reals) {
+        if (cached.items > 0)
+            std::remove(work_path(cached.file.name).c_str());
+        cached.file = write_model_file(items, extra_reals);
+        cached.items = items;
+        cached.extra_reals = extra_reals;
+    }
+    return cached.file;
 }
 
 // The plain pass over a file of N items; with `heap_work`, also the blocks of its records,
@@ -288,18 +295,19 @@ void plain_pass_over_items(benchmark::State& state, int extra_reals, bool heap_w
 
 } // namespace
 
-// The plain passes and floors first: they hold their records only while they run, and the
-// reads keep their templates and accesses.
+// At each size the plain pass and the floor run just before the read, which keeps its
+// templates and accesses: so the floor's blocks come and go while the library holds only the
+// smaller sizes' records.
 void register_reading(long max_n) {
     for (const int extra : {0, wide_extra_reals}) {
         const std::string row = extra == 0 ? "read_narrow" : "read_wide";
-        add_benchmark((row + "_baseline").c_str(), max_n,
-                      [=](benchmark::State& s) { plain_pass_over_items(s, extra, false); });
-        add_benchmark((row + "_floor").c_str(), max_n,
-                      [=](benchmark::State& s) { plain_pass_over_items(s, extra, true); });
+        add_side_by_side(
+            {{row + "_baseline",
+              [=](benchmark::State& s) { plain_pass_over_items(s, extra, false); }},
+             {row + "_floor", [=](benchmark::State& s) { plain_pass_over_items(s, extra, true); }},
+             {row, [=](benchmark::State& s) { read_items(s, extra); }}},
+            max_n);
     }
-    add_benchmark("read_narrow", max_n, [](benchmark::State& s) { read_items(s, 0); });
-    add_benchmark("read_wide", max_n, [](benchmark::State& s) { read_items(s, wide_extra_reals); });
 }
 
 } // namespace rp_bench

@@ -5,6 +5,7 @@
 #include "model.h"
 #include "suite.h"
 
+#include "core/indexes.h"
 #include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
 
@@ -23,10 +24,14 @@ bool indexes_in_use() {
     return in_use == 1;
 }
 
-// Reads a small template with the next index block failing: the indexes are dropped.
+// Reads a small template with the next index block failing: the indexes are dropped. Its
+// root's long attribute list asks them for a block, which a tree this small does not.
 void lose_indexes() {
     const std::string stem = unique_name("L");
-    write_text(stem + ".def", "Template " + stem + "\n  Object " + stem + "_root\n" +
+    std::string attributes;
+    for (std::size_t i = 0; i < rp::index::long_attribute_list; ++i)
+        attributes += "    Integer a" + std::to_string(i) + "\n";
+    write_text(stem + ".def", "Template " + stem + "\n  Object " + stem + "_root\n" + attributes +
                                   "  EndObject\nEndTemplate\n");
     rp::test_hooks::fail_index_allocation(1);
     read_file(stem + ".def");

@@ -1,16 +1,29 @@
 // SPDX-License-Identifier: Apache-2.0
-// How the benchmarks register: one family per operation, N = 10^3 and up, complexity fitted.
+// How the benchmarks register: one family per operation, N = 10^3 and up, complexity fitted;
+// or rows compared side by side, size by size.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace rp_bench {
 
 // Registers `body` at N = 10^3, 10^4, ... up to `max_n`, with its complexity fit.
 void add_benchmark(const char* name, long max_n, std::function<void(benchmark::State&)> body);
+
+// One row of a comparison: its name and what one run of it does.
+struct row {
+    std::string name;
+    std::function<void(benchmark::State&)> body;
+};
+
+// Registers `rows` at N = 10^3, 10^4, ... up to `max_n`, size by size: at each N the rows run
+// one after another, so that their ratios come from moments close together, whatever else
+// loads the machine. Without a complexity fit, which takes a family of sizes.
+void add_side_by_side(const std::vector<row>& rows, long max_n);
 
 // Reports `items` as the benchmark's N and the time per item.
 void per_item(benchmark::State& state, long items);

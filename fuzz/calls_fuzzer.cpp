@@ -574,6 +574,13 @@ class call_sequence {
 };
 
 // What the repository holds between inputs: the definitions and the read-only instances.
+// Only their records count: a lookup about a large instance may note a small template's tree
+// and keep that until the template goes, and the index tables keep the room they grew to.
+// rp_close at exit still has to give back every block, and the repository check after each
+// call compares the indexes with the records.
+long long record_blocks() {
+    return rp::test_hooks::live_blocks() - rp::test_hooks::index_blocks();
+}
 long long blocks_at_rest = 0;
 
 bool read_only(const rp_instance* instance) {
@@ -617,7 +624,7 @@ void start() {
                          rp::find_instance("Filed") && rp::find_access("NoRoot"),
                      "the harness definitions were not read as intended");
     rp_fuzz::require_consistent("reading the harness definitions");
-    blocks_at_rest = rp::test_hooks::live_blocks();
+    blocks_at_rest = record_blocks();
     std::atexit(close_and_check);
 }
 
@@ -635,9 +642,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call_sequence(input).run();
     delete_made_instances();
     rp_fuzz::require_consistent("deleting the instances of the input");
-    rp_fuzz::require(rp::test_hooks::live_blocks() == blocks_at_rest,
-                     "the heap holds " +
-                         std::to_string(rp::test_hooks::live_blocks() - blocks_at_rest) +
-                         " blocks more than before the input");
+    rp_fuzz::require(record_blocks() == blocks_at_rest,
+                     "the heap holds " + std::to_string(record_blocks() - blocks_at_rest) +
+                         " blocks of records more than before the input");
     return 0;
 }

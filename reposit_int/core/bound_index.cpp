@@ -16,21 +16,23 @@ bool all_bound(const index_set& indexes, const rp_object* root) noexcept {
 
 } // namespace
 
-void note_bound(rp_object* object) noexcept {
-    const index_use use = index_use::existing();
-    tree_info* const tree = use ? tree_of(*use, object) : nullptr;
-    if (!tree)
-        return;
-    bound_entry* entry = tree->bound.by_string.find(object->name);
+void note_bound_object(index_set& indexes, tree_info& tree, rp_object* object) noexcept {
+    bound_entry* entry = tree.bound.by_string.find(object->name);
     if (!entry) {
-        entry = tree->bound.by_string.insert({object->name, nullptr});
-        if (!use->made(entry))
+        entry = tree.bound.by_string.insert({object->name, nullptr});
+        if (!indexes.made(entry))
             return;
     }
     if (!entry->objects)
         entry->objects = make<flat_list<rp_object*>>();
-    if (use->made(entry->objects) && use->made(entry->objects->push_back(object)))
-        ++tree->bound.count;
+    if (indexes.made(entry->objects) && indexes.made(entry->objects->push_back(object)))
+        ++tree.bound.count;
+}
+
+void note_bound(rp_object* object) noexcept {
+    const index_use use = index_use::existing();
+    if (tree_info* const tree = use ? tree_of(*use, object) : nullptr)
+        note_bound_object(*use, *tree, object);
 }
 
 std::optional<std::span<rp_object* const>>

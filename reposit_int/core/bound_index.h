@@ -29,4 +29,10 @@ struct bound_strings {
     }
 };
 
+struct index_set;
+struct tree_info;
+
+// Notes `object` of `tree` as carrying its template object's name string.
+void note_bound_object(index_set& indexes, tree_info& tree, rp_object* object) noexcept;
+
 } // namespace rp::index

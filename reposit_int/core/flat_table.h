@@ -93,7 +93,7 @@ template <class Traits> class flat_table {
 
     // Gives every block back, wiped.
     void clear() noexcept {
-        heap::release_uncharged(slots_, bytes());
+        heap::release_for_index(slots_, bytes());
         slots_ = nullptr;
         capacity_ = 0;
         size_ = 0;
@@ -120,7 +120,7 @@ template <class Traits> class flat_table {
         for (std::size_t at = 0; at < old_capacity; ++at)
             if (Traits::key_of(old[at]))
                 insert(old[at]);
-        heap::release_uncharged(old, old_capacity * sizeof(entry));
+        heap::release_for_index(old, old_capacity * sizeof(entry));
         return true;
     }
 
@@ -172,7 +172,7 @@ template <class Value> class flat_list {
     std::size_t bytes() const noexcept { return capacity_ * sizeof(Value); }
 
     void clear() noexcept {
-        heap::release_uncharged(values_, bytes());
+        heap::release_for_index(values_, bytes());
         values_ = nullptr;
         size_ = capacity_ = 0;
     }
@@ -184,7 +184,7 @@ template <class Value> class flat_list {
             return false;
         for (std::size_t i = 0; i < size_; ++i)
             values[i] = values_[i];
-        heap::release_uncharged(values_, bytes());
+        heap::release_for_index(values_, bytes());
         values_ = values;
         capacity_ = capacity;
         return true;

@@ -51,7 +51,14 @@ void* obtain(std::size_t bytes, std::int64_t cost) noexcept {
 void* obtain_for_index(std::size_t bytes) noexcept {
     if (state.tests.armed && fails_now(state.tests.index_allocation)) [[unlikely]]
         return nullptr;
-    return take(bytes, 0);
+    void* const block = take(bytes, 0);
+    state.heap.index_blocks += block ? 1 : 0;
+    return block;
+}
+
+void release_for_index(void* block, std::size_t bytes) noexcept {
+    state.heap.index_blocks -= block ? 1 : 0;
+    release(block, bytes, 0);
 }
 
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {

@@ -44,9 +44,11 @@ inline void release_uncharged(void* block, std::size_t bytes) noexcept {
     release(block, bytes, 0);
 }
 
-// Blocks of the side indexes: uncharged, and a test can make them fail apart from the rest.
-// An index that finds none declines, so its failures are no shortage.
+// Blocks of the side indexes: uncharged, counted apart from the rest, and a test can make
+// them fail apart from the rest. An index that finds none declines, so its failures are no
+// shortage.
 void* obtain_for_index(std::size_t bytes) noexcept;
+void release_for_index(void* block, std::size_t bytes) noexcept;
 
 // Records cost what memory::record_cost says for their type, on obtaining and releasing alike.
 template <class Record> Record* obtain_record() noexcept {

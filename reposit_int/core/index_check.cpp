@@ -55,12 +55,12 @@ class index_checker {
     void check_tree(const char* definition, rp_object* root) {
         if (!root)
             return;
-        ++trees_;
         const tree_entry* const tree = indexes_.trees.find(root);
         if (!tree) {
-            fail(std::string(definition) + ": tree not indexed");
+            check_small_tree(definition, root);
             return;
         }
+        ++trees_;
         std::int64_t objects = 0;
         for (const rp_object* o = root; o; o = next_preorder(o)) {
             ++objects;
@@ -91,6 +91,19 @@ class index_checker {
 
   private:
     void fail(std::string what) { problems_.push_back("index: " + std::move(what)); }
+
+    // A tree the index does not keep is a small one, none of whose objects it knows; their
+    // long attribute lists are kept all the same.
+    void check_small_tree(const char* definition, const rp_object* root) {
+        if (objects_up_to(root, trees_kept_from()) >= trees_kept_from())
+            fail(std::string(definition) + ": tree not indexed");
+        for (const rp_object* o = root; o; o = next_preorder(o)) {
+            if (indexes_.objects.find(o))
+                fail(std::string(definition) + ": object " + o->name +
+                     " indexed in a tree not kept");
+            check_attributes(definition, o);
+        }
+    }
 
     void check_parent(const char* definition, const rp_object* root, const rp_object* parent) {
         ++parents_;

@@ -23,7 +23,7 @@ template <class Record> inline void unmake(Record* record) noexcept {
     if (!record)
         return;
     record->~Record();
-    heap::release_uncharged(record, sizeof(Record));
+    heap::release_for_index(record, sizeof(Record));
 }
 
 // FNV-1a over the folded bytes: names equal without regard to letter case hash alike.

@@ -58,8 +58,15 @@ rp_read_file* last_path() noexcept;
 // Objects. note_object runs for every new object once it is linked: `before` is the child it
 // follows (null when it became the first child), and `kind` its template object when it was
 // placed as its kind's position demands (null for any other placement and for roots).
+//
+// Trees of fewer than this many objects are not kept: a walk of one costs less than its
+// upkeep, and every lookup about it declines, uncounted. The tree that reaches it is noted
+// whole from its records and kept from then on; a small template is noted whole once a lookup
+// about a kept tree bound to it needs its objects.
+inline constexpr std::int64_t kept_tree_objects = 32;
 void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
-// Runs when binding gives `object` its template object's name string.
+// Runs when binding gives `object` its template object's name string, and after note_object
+// for a new object that carries it from the start.
 void note_bound(rp_object* object) noexcept;
 // Runs for each object of a tree being released, children before their parent.
 void forget_object(const rp_object* object) noexcept;

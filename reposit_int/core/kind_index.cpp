@@ -11,12 +11,14 @@ namespace rp::index {
 
 namespace {
 
-// The position of template object `kind` among its siblings, numbering them on first use;
-// -1 when it has no parent or the index does not know it.
+// The position of template object `kind` among its siblings, numbering them on first use
+// (and noting a small template whole); -1 when it has no parent or the index does not know it.
 std::int32_t ordinal(index_set& indexes, const rp_object* kind) noexcept {
     if (!kind->parent)
         return -1;
-    parent_entry* const parent = indexes.parents.find(kind->parent);
+    parent_entry* parent = indexes.parents.find(kind->parent);
+    if (!parent && template_tree(indexes, kind))
+        parent = indexes.parents.find(kind->parent);
     if (!parent)
         return -1;
     if (!parent->numbered) {
@@ -183,7 +185,7 @@ bool children_grouped(const rp_object* parent, const rp_object* template_root) n
 std::optional<child_run> run_named(const rp_object* parent, const rp_object* template_root,
                                    std::string_view name) noexcept {
     const index_use use = index_use::for_lookup();
-    if (!use || !template_root)
+    if (!use || !template_root || !tree_of(*use, parent) || !template_tree(*use, template_root))
         return std::nullopt;
     const std::optional<rp_object*> kind = named_from(*use, template_root, name);
     if (!kind || !*kind || !(*kind)->parent || !same_name((*kind)->parent->name, parent->name))

@@ -30,6 +30,7 @@ struct reader_progress {
 // The heap module's bookkeeping.
 struct heap_state {
     long long live_blocks;  // blocks obtained and not yet given back
+    long long index_blocks; // of those, the side indexes' blocks
     long long shortages;    // allocations outside the indexes that found none
     slab::slab_state slabs; // where the small blocks come from
 };
@@ -60,6 +61,7 @@ struct test_arrangements {
     planned_failure index_allocation; // counting the indexes' blocks only
     planned_failure chunk;            // counting the chunks the slabs ask the C heap for
     bool indexes_switched_off;        // lookups decline so that every caller walks
+    std::int64_t kept_tree_objects;   // when > 0, trees are kept from this many objects
 };
 
 // Why an index declined a lookup it would otherwise have answered; each is counted.

@@ -15,6 +15,10 @@ long long live_blocks() noexcept {
     return state.heap.live_blocks;
 }
 
+long long index_blocks() noexcept {
+    return state.heap.index_blocks;
+}
+
 long long slab_chunks() noexcept {
     return state.heap.slabs.chunks;
 }
@@ -53,6 +57,11 @@ void fail_slab_chunks_from(long long k) noexcept {
 void set_indexes_enabled(bool on) noexcept {
     state.tests.armed = true;
     state.tests.indexes_switched_off = !on;
+}
+
+void keep_trees_from(std::int64_t objects) noexcept {
+    state.tests.armed = true;
+    state.tests.kept_tree_objects = objects;
 }
 
 long long index_declines(decline_reason reason) noexcept {

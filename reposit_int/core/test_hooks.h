@@ -7,11 +7,16 @@
 #include "core/state.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace rp::test_hooks {
 
 // Heap blocks obtained and not yet given back: lets tests prove that a release leaves nothing.
 long long live_blocks() noexcept;
+
+// Of those, the side indexes' blocks, which a lookup may make and keep (a small template's
+// tree noted for a large tree bound to it) until its records go.
+long long index_blocks() noexcept;
 
 // Chunks the small blocks' slabs hold: lets tests prove that given-back blocks are reused
 // and that rp_close hands the chunks back.
@@ -37,6 +42,10 @@ void fail_slab_chunks_from(long long k) noexcept;
 
 // With false, every index lookup declines and the callers walk; upkeep runs either way.
 void set_indexes_enabled(bool on) noexcept;
+
+// Keeps trees in the indexes from `objects` objects on (1: every tree), for tests of the
+// indexes on small fixtures; 0 goes back to the library's own threshold.
+void keep_trees_from(std::int64_t objects) noexcept;
 
 // Lookups an index declined although it would have answered but for the reason given;
 // all reasons together without one.

@@ -4,7 +4,10 @@
 #include "core/indexes.h"
 
 #include "core/index_set.h"
+#include "core/lookup.h"
 #include "core/walk.h"
+
+#include <cstdint>
 
 namespace rp::index {
 
@@ -20,37 +23,93 @@ void add_name(index_set& indexes, tree_info& tree, rp_object* object) noexcept {
     }
 }
 
-// Records `object` as a child of its parent; the root of their tree, or null when the index
-// does not know the parent or an allocation failed.
-rp_object* note_child(index_set& indexes, rp_object* object, const rp_object* before) noexcept {
+// Records `object` as a new child of a parent the index keeps, in the tree under `root`;
+// false when an allocation failed.
+bool note_child(index_set& indexes, rp_object* root, rp_object* object,
+                const rp_object* before) noexcept {
     const rp_object* const parent = object->parent;
-    rp_object* const root = root_of(indexes, parent);
-    if (!root)
-        return nullptr;
     parent_entry* up = indexes.parents.find(parent);
     if (!up) {
         up = indexes.parents.insert({parent, root, nullptr, nullptr, 0, false});
         if (!indexes.made(up))
-            return nullptr;
+            return false;
     }
     ++up->children;
     if (!object->next_sibling)
         up->last_child = object;
     if (!note_ordinal(indexes, *up, object, before))
-        return nullptr;
-    return indexes.made(indexes.objects.insert({object})) ? root : nullptr;
+        return false;
+    return indexes.made(indexes.objects.insert({object}));
 }
 
-void note_root(index_set& indexes, rp_object* root) noexcept {
+// Notes `object`, a new child in the kept tree under `root`, as note_object describes.
+void note_kept_child(index_set& indexes, rp_object* root, rp_object* object,
+                     const rp_object* before, const rp_object* kind) noexcept {
+    const tree_entry* const entry = indexes.trees.find(root);
+    if (!entry || !note_child(indexes, root, object, before))
+        return;
+    tree_info& tree = *entry->info;
+    ++tree.objects;
+    if (tree.names)
+        add_name(indexes, tree, object);
+    if (!kind)
+        tree.kind_placed = false;
+    else
+        note_kind_child(indexes, tree, object, kind);
+}
+
+// Starts keeping the tree under `root` with its root alone; its entry, or null when an
+// allocation failed.
+tree_info* note_root(index_set& indexes, rp_object* root) noexcept {
     tree_info* const info = make<tree_info>();
     if (!indexes.made(info))
-        return;
+        return nullptr;
     info->objects = 1;
     if (!indexes.made(indexes.trees.insert({root, info}))) {
         unmake(info);
-        return;
+        return nullptr;
     }
-    indexes.made(indexes.objects.insert({root}));
+    return indexes.made(indexes.objects.insert({root})) ? info : nullptr;
+}
+
+// The root of `object`'s tree, when it is at most `limit` levels deep; null otherwise.
+rp_object* root_within(const rp_object* object, std::int64_t limit) noexcept {
+    for (std::int64_t depth = 1; object->parent; object = object->parent)
+        if (++depth > limit)
+            return nullptr;
+    return const_cast<rp_object*>(object);
+}
+
+// The root of `object`'s tree.
+rp_object* root_above(const rp_object* object) noexcept {
+    while (object->parent)
+        object = object->parent;
+    return const_cast<rp_object*>(object);
+}
+
+// The root of the tree of `object`, a new object the index does not keep, when the tree has
+// just reached the threshold with it; null while it is smaller, and for a larger tree (one
+// the index lost track of, which it leaves to the walk as it did).
+rp_object* reaching_threshold(const index_set& indexes, rp_object* object) noexcept {
+    const std::int64_t threshold = trees_kept_from();
+    rp_object* const root = root_within(object, threshold);
+    if (!root || objects_up_to(root, threshold) != threshold || indexes.trees.find(root))
+        return nullptr;
+    return root;
+}
+
+// The template object of `object` in the tree under `template_root`: the first of its name.
+const rp_object* template_object(index_set& indexes, const rp_object* object,
+                                 const rp_object* template_root) noexcept {
+    if (!template_root)
+        return nullptr;
+    const std::string_view name = as_name(object->name);
+    if (const std::optional<rp_object*> named = named_from(indexes, template_root, name))
+        return *named;
+    for (const rp_object* o = template_root; o; o = next_preorder(o))
+        if (same_name(o->name, name))
+            return o;
+    return nullptr;
 }
 
 } // namespace
@@ -68,11 +127,12 @@ const object_names* names_of(index_set& indexes, tree_info& tree, rp_object* roo
     return tree.names;
 }
 
-bool unique_names(index_set& indexes, const rp_object* any_object) noexcept {
-    tree_info* const tree = tree_of(indexes, any_object);
-    rp_object* const root = root_of(indexes, any_object);
-    if (!tree || !root)
+bool unique_names(index_set& indexes, const rp_object* template_object) noexcept {
+    rp_object* const root = template_tree(indexes, template_object);
+    const tree_entry* const entry = root ? indexes.trees.find(root) : nullptr;
+    if (!entry)
         return false;
+    tree_info* const tree = entry->info;
     if (names_of(indexes, *tree, root))
         return true;
     if (!tree->names_unique)
@@ -100,26 +160,75 @@ std::optional<rp_object*> named_from(index_set& indexes, const rp_object* cursor
     return std::nullopt;
 }
 
-void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept {
-    const index_use use = index_use::for_upkeep();
-    if (!use)
+std::int64_t objects_up_to(const rp_object* root, std::int64_t limit) noexcept {
+    std::int64_t objects = 0;
+    for (const rp_object* o = root; o && objects <= limit; o = next_preorder(o))
+        ++objects;
+    return objects;
+}
+
+void note_tree(index_set& indexes, rp_object* root, const rp_object* template_root, bool by_kind,
+               const rp_object* newcomer) noexcept {
+    if (template_root) // its names find every object's template object
+        template_tree(indexes, template_root);
+    tree_info* const tree = note_root(indexes, root);
+    if (!tree)
         return;
-    if (!object->parent) {
-        note_root(*use, object);
-        return;
+    for (rp_object* object = root; object && !indexes.short_of_memory;
+         object = next_preorder(object)) {
+        const rp_object* const own_kind = template_object(indexes, object, template_root);
+        if (own_kind && object->name == own_kind->name && object != newcomer)
+            note_bound_object(indexes, *tree, object);
+        // Once a child is out of kind order, the tree's kind runs are off: no child needs a
+        // kind.
+        const rp_object* before = nullptr;
+        for (rp_object* child = object->first_child; child && !indexes.short_of_memory;
+             before = child, child = child->next_sibling) {
+            const rp_object* kind =
+                by_kind ? template_object(indexes, child, template_root) : nullptr;
+            if (kind && (kind->parent != own_kind || !behind_earlier_kinds(indexes, child, kind)))
+                kind = nullptr;
+            by_kind = kind != nullptr;
+            note_kept_child(indexes, root, child, before, kind);
+        }
     }
-    const rp_object* const root = note_child(*use, object, before);
-    const tree_entry* const entry = root ? use->trees.find(root) : nullptr;
-    if (!entry)
-        return;
-    tree_info& tree = *entry->info;
-    ++tree.objects;
-    if (tree.names)
-        add_name(*use, tree, object);
-    if (!kind)
-        tree.kind_placed = false;
-    else
-        note_kind_child(*use, tree, object, kind);
+}
+
+rp_object* template_tree(index_set& indexes, const rp_object* object) noexcept {
+    if (rp_object* const kept = root_of(indexes, object))
+        return kept;
+    const std::int64_t threshold = trees_kept_from();
+    rp_object* const root = root_within(object, threshold);
+    if (!root || objects_up_to(root, threshold) >= threshold || indexes.trees.find(root))
+        return nullptr; // a large tree the index lost track of is left to the walk
+    note_tree(indexes, root, nullptr, false);
+    return indexes.short_of_memory ? nullptr : root;
+}
+
+void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept {
+    rp_object* reached = nullptr; // the root of the tree that reaches the threshold with it
+    {
+        const index_use use = index_use::for_upkeep();
+        if (!use)
+            return;
+        if (rp_object* const root = object->parent ? root_of(*use, object->parent) : nullptr) {
+            note_kept_child(*use, root, object, before, kind);
+            return;
+        }
+        reached = reaching_threshold(*use, object);
+        if (!reached)
+            return;
+        if (kind) { // an instance grown by kind placement, bound to the kind's template
+            note_tree(*use, reached, root_above(kind), true, object);
+            return;
+        }
+    }
+    // A template, or a tree bound to the template its root names, if any.
+    const rp_template* const bound = rp::find_template_by_root(as_name(reached->name));
+    const index_use use = index_use::existing();
+    if (use)
+        note_tree(*use, reached, bound && bound->root != reached ? bound->root : nullptr, false,
+                  object);
 }
 
 void forget_object(const rp_object* object) noexcept {

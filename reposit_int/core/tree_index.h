@@ -8,6 +8,7 @@
 #include "core/index_keys.h"
 #include "core/kind_index.h"
 #include "core/records.h"
+#include "core/state.h"
 
 #include <cstdint>
 #include <optional>
@@ -53,13 +54,38 @@ struct object_key {
 
 struct index_set;
 
+// Trees are kept from this many objects on: kept_tree_objects unless a test asks another.
+inline std::int64_t trees_kept_from() noexcept {
+    const std::int64_t asked = state.tests.armed ? state.tests.kept_tree_objects : 0;
+    return asked > 0 ? asked : kept_tree_objects;
+}
+
+// The number of objects of the tree under `root`, counted up to `limit` + 1 at most: a tree
+// the index does not keep costs a walk bounded by the threshold, however large it is.
+std::int64_t objects_up_to(const rp_object* root, std::int64_t limit) noexcept;
+
+// Notes the tree under `root`, which the index does not keep, whole from its records: each
+// object's children in sibling order, parents before their children. `template_root` is that
+// of the template it is bound to (null for a template): the objects that carry their template
+// object's string are noted as bound and, with `by_kind` (an instance grown by kind
+// placement), each child standing where its kind's position puts it with that kind.
+// `newcomer`, the new object that brought the tree to the threshold, is noted unbound: the
+// note_bound that follows a new object carrying its string counts it.
+void note_tree(index_set& indexes, rp_object* root, const rp_object* template_root, bool by_kind,
+               const rp_object* newcomer = nullptr) noexcept;
+
+// The root of the tree of template object `object`, noting that tree whole first when the
+// index does not keep it for being small; null when it is not known (an allocation failed).
+// For lookups and upkeep about a kept tree, which need the objects of its template.
+rp_object* template_tree(index_set& indexes, const rp_object* object) noexcept;
+
 // The names of `root`'s tree, built on first use; null when two of its objects share a name
 // or an allocation failed.
 const object_names* names_of(index_set& indexes, tree_info& tree, rp_object* root) noexcept;
 
-// Whether the tree of `any_object` has unique names; counts the decline of a lookup that
-// needs them when it has not.
-bool unique_names(index_set& indexes, const rp_object* any_object) noexcept;
+// Whether the tree of `template_object` has unique names, noting a small one whole first;
+// counts the decline of a lookup that needs them when it has not.
+bool unique_names(index_set& indexes, const rp_object* template_object) noexcept;
 
 // The one object named `name` in the tree of `cursor` from `cursor` on in preorder, or null
 // for none, when the tree's names are unique and the answer is plain from the cursor's place.

@@ -221,6 +221,8 @@ TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
 // last, and the read reports it. Either way the repository stays sound and rp_close releases
 // it all.
 TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
+    // Every tree kept, however small: the indexes' blocks come first in the read's chunks.
+    rp::test_hooks::keep_trees_from(1);
     start();
     ASSERT_EQ(read_definitions(template_file()), 0);
     const struct {

@@ -38,6 +38,7 @@ void read_plant() {
 // A lookup the indexes answered before the object was dropped from them: the walk answers
 // now, as before, and the check reports the difference.
 TEST(Indexes, CheckFindsAnObjectDroppedFromThem) {
+    rp::test_hooks::keep_trees_from(1);
     int status = -1;
     rp_initialize(rp_test::scratch_path("dropped.messages").c_str(), &status);
     read_plant();
@@ -213,24 +214,29 @@ TEST(Indexes, ChildSearchTrustsRunsOnlyWhereChildrenStandGrouped) {
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
-// The k-th block the indexes ask for fails, for every k until the session asks for fewer.
+// The k-th block the indexes ask for fails, for every k until the session asks for fewer;
+// with the small trees left out of the indexes, as they are, and with every tree kept.
 TEST(Indexes, EachIndexBlockFailingInTurnChangesNoResult) {
     int status = -1;
     rp_initialize(rp_test::scratch_path("failing.messages").c_str(), &status);
     const std::string expected = session("whole");
     EXPECT_EQ(rp::test_hooks::index_declines(), 0);
-    long long k = 1;
-    for (;; ++k) {
-        rp::test_hooks::fail_index_allocation(k);
-        const std::string seen = session("failing at " + std::to_string(k));
-        if (rp::test_hooks::index_declines(rp::decline_reason::no_memory) == 0) {
-            rp::test_hooks::fail_index_allocation(0);
-            break; // the session asked for fewer blocks than k
+    for (const std::int64_t kept_from : {0, 1}) {
+        rp::test_hooks::keep_trees_from(kept_from);
+        long long k = 1;
+        for (;; ++k) {
+            rp::test_hooks::fail_index_allocation(k);
+            const std::string seen = session("failing at " + std::to_string(k));
+            if (rp::test_hooks::index_declines(rp::decline_reason::no_memory) == 0) {
+                rp::test_hooks::fail_index_allocation(0);
+                break; // the session asked for fewer blocks than k
+            }
+            EXPECT_EQ(seen, expected)
+                << "index block " << k << " failing, trees kept from " << kept_from;
+            rp::test_hooks::clear_index_declines();
         }
-        EXPECT_EQ(seen, expected) << "index block " << k << " failing";
-        rp::test_hooks::clear_index_declines();
+        EXPECT_GT(k, 10) << "the session exercises the indexes";
     }
-    EXPECT_GT(k, 10) << "the session exercises the indexes";
 }
 
 // Where an index block fails: in the read, in the instance's growth by one object.
@@ -265,6 +271,7 @@ index_report indexes_now() {
 // records.
 TEST_P(IndexesLost, TheyComeBackAtTheNextCall) {
     const lost_case& c = GetParam();
+    rp::test_hooks::keep_trees_from(1); // the fixture's small trees exercise every index
     int status = -1;
     rp_initialize(rp_test::scratch_path(std::string(c.name) + ".messages").c_str(), &status);
     if (c.in_read)
@@ -322,6 +329,124 @@ INSTANTIATE_TEST_SUITE_P(Cases, IndexesLost,
                          [](const testing::TestParamInfo<lost_case>& info) {
                              return std::string(info.param.name);
                          });
+
+// A template Wide of `n` kinds of child C0, C1, ... under its root, an access to every kind
+// and an instance of `n` children of the first kind: each reaches the threshold while it is
+// read. A template Narrow and an instance of it stay small.
+std::string threshold_model(int n) {
+    std::string kinds, access;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        kinds += "    Object " + name + "\n      Integer v\n    EndObject\n";
+        access += "    Object " + name + "\n    EndObject\n";
+    }
+    std::string children;
+    for (int i = 0; i < n; ++i)
+        children += "    Object C0\n      Integer v " + std::to_string(i) + "\n    EndObject\n";
+    return "Template Wide\n  Object W\n" + kinds + "  EndObject\nEndTemplate\n" +
+           "Access All\n  Object W\n" + access + "  EndObject\nEndAccess\n" +
+           "Instance Many\n  Object W\n" + children + "  EndObject\nEndInstance\n" +
+           "Template Narrow\n  Object N\n    Object Leaf\n    EndObject\n  EndObject\n"
+           "EndTemplate\nInstance Few\n  Object N\n    Object Leaf\n    EndObject\n"
+           "  EndObject\nEndInstance\n";
+}
+
+// The values of every C0 child of `root`, found by rp_query.
+std::vector<int> queried_values(rp_object* root) {
+    std::vector<rp_object*> found(100);
+    int n = -1, status = -1;
+    rp_query("Many", "C0", &root, static_cast<int>(found.size()), found.data(), &n, &status);
+    EXPECT_EQ(status, 0);
+    std::vector<int> values;
+    for (int i = 0; i < n; ++i)
+        values.push_back(static_cast<int>(found[static_cast<std::size_t>(i)]->attributes->value));
+    return values;
+}
+
+// Small trees are left out of the indexes, and every lookup about them walks without a
+// decline counted; a tree that reaches the threshold in the read is noted whole, its objects
+// bound so far and its kind runs included, and kept from then on.
+TEST(Indexes, TreesReachingTheThresholdInTheReadAreKeptWhole) {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("threshold.messages").c_str(), &status);
+    const int n = static_cast<int>(rp::index::kept_tree_objects) + 8;
+    rp_test::write_file(rp_test::scratch_path("threshold.def"), threshold_model(n));
+    rp_test::set_env("RP_THRESHOLD", rp_test::scratch_dir().c_str());
+    rp_read("RP_THRESHOLD", "threshold.def", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0);
+
+    rp_object* const many = rp::find_instance("Many")->root;
+    EXPECT_TRUE(rp::index::fully_bound(rp::find_access("All")->root));
+    EXPECT_TRUE(rp::index::fully_bound(many));
+    EXPECT_FALSE(rp::index::fully_bound(rp::find_instance("Few")->root)) << "not kept";
+    rp_object* few = nullptr;
+    rp_find("Few", &few, &status);
+    EXPECT_EQ(few, rp::find_instance("Few")->root);
+
+    const std::vector<int> indexed = queried_values(many);
+    EXPECT_EQ(indexed.size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0);
+    rp::test_hooks::set_indexes_enabled(false);
+    EXPECT_EQ(queried_values(many), indexed);
+    rp::test_hooks::set_indexes_enabled(true);
+
+    rp::test_hooks::unindex(many->first_child->next_sibling);
+    EXPECT_TRUE(mentions(rp::consistency_problems(), "index: Many: object C0 not indexed"));
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+}
+
+// Allocates `count` children of Site's root in turn of the kinds Pipe, Unit, Gauge.
+void grow_site(rp_object* root, int count) {
+    const char* kinds[] = {"Pipe", "Unit", "Gauge"};
+    for (int i = 0; i < count; ++i) {
+        rp_object* made = nullptr;
+        int status = -1;
+        rp_allocate("Site", kinds[i % 3], &root, &made, &status);
+        ASSERT_EQ(status, 0);
+    }
+}
+
+// An instance grown past the threshold by rp_allocate is kept, and its small template with
+// it, which the kind runs need; the template's blocks stay after the instance goes, its
+// records' blocks do not. Where the indexes run out of memory as the tree reaches the
+// threshold, the next call makes them anew with that tree kept.
+TEST(Indexes, AnInstanceGrownPastTheThresholdIsKeptWithItsTemplate) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing at the threshold" : "whole");
+        int status = -1;
+        rp_initialize(rp_test::scratch_path("grown.messages").c_str(), &status);
+        read_plant();
+        const long long records_before =
+            rp::test_hooks::live_blocks() - rp::test_hooks::index_blocks();
+        rp_object* root = nullptr;
+        rp_new("Site", "Plant", &root, &status);
+        const int small = static_cast<int>(rp::index::kept_tree_objects) - 2;
+        grow_site(root, small);
+        EXPECT_FALSE(rp::index::fully_bound(root)) << "a small instance is not kept";
+        if (failing)
+            rp::test_hooks::fail_index_allocation(1);
+        grow_site(root, 1); // the tree now has the threshold's number of objects
+        EXPECT_EQ(indexes_now().in_use, failing ? 0 : 1);
+        grow_site(root, 60);
+        EXPECT_EQ(indexes_now().rebuilt, failing ? 1 : 0);
+        rp_object* units[64];
+        int n_units = -1;
+        rp_query("Site", "Unit", &root, 64, units, &n_units, &status);
+        EXPECT_EQ(n_units, (small + 61 + 1) / 3);
+        EXPECT_EQ(rp::test_hooks::index_declines(), 0);
+        EXPECT_TRUE(rp::index::fully_bound(root));
+        EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+
+        rp_delete("Site", &status);
+        EXPECT_EQ(rp::test_hooks::live_blocks() - rp::test_hooks::index_blocks(), records_before);
+        EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+        rp_close();
+        EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+    }
+}
 
 // A caller who never ran short sees the indexes in use, never dropped nor made anew.
 TEST(Indexes, InUseUntilMemoryRunsShort) {

@@ -38,9 +38,18 @@ TEST_F(Size, CountsEverySelectedAttribute) {
     }
 }
 
+// With every tree kept in the indexes, however small.
+class SizeKept : public Size {
+  protected:
+    void SetUp() override {
+        rp::test_hooks::keep_trees_from(1);
+        Size::SetUp();
+    }
+};
+
 // Objects are counted wherever they lie, so an X under Z, which the walk never reaches,
 // makes the arrays longer than a retrieval fills; the surplus keeps the fill value.
-TEST_F(Size, CountsObjectsTheWalkDoesNotReach) {
+void count_stray_x() {
     rp_instance* sample = rp::find_instance("Sample");
     const rp_object* x_kind = rp::find_object_from(sample->templ->root, "X");
     rp::memory::make_current(sample->counter);
@@ -55,6 +64,14 @@ TEST_F(Size, CountsObjectsTheWalkDoesNotReach) {
     arrays out = sentinels(answer.sizes);
     ASSERT_EQ(get("Sample", "XReals", out), 0);
     EXPECT_EQ(out.reals, (std::vector<double>{1.0, 2.0, 3.0, missing_real}));
+}
+
+TEST_F(Size, CountsObjectsTheWalkDoesNotReach) {
+    count_stray_x();
+}
+
+TEST_F(SizeKept, CountsObjectsTheWalkDoesNotReach) {
+    count_stray_x();
     // A child placed off its kind's position turns the kind index off for the tree, so the
     // pairing of the transfers declined to it and scanned.
     EXPECT_GT(rp::test_hooks::index_declines(rp::decline_reason::unplaced_child), 0);
