@@ -67,7 +67,7 @@ void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
     wipe(block, bytes);
     --state.heap.live_blocks;
     if (slab::serves(bytes))
-        slab::give_back(block, bytes);
+        slab::give_back(block);
     else
         std::free(block);
     memory::take_back(cost);

@@ -103,14 +103,8 @@ template <class Record> hashed_record<Record> with_hash(Record* record) noexcept
 template <class Entry, auto Field> struct by_address {
     using entry = Entry;
     static const void* key_of(const Entry& e) noexcept { return e.*Field; }
-    // Addresses of records made at a regular stride (the roots of trees of one shape, say)
-    // fall into a few slots of a multiplicative hash alone: the high bits are mixed into the
-    // low ones first.
     static std::uint64_t hash(const void* key) noexcept {
-        std::uint64_t value = reinterpret_cast<std::uintptr_t>(key);
-        value ^= value >> 33;
-        value *= 0xff51afd7ed558ccdull;
-        return value ^ (value >> 33);
+        return reinterpret_cast<std::uintptr_t>(key);
     }
     static bool equal(const Entry& e, const void* key) noexcept { return e.*Field == key; }
 };

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
-// Small blocks carved from large zero-filled chunks, one free list per size class.
+// Small blocks from slabs: pages of one size class each, cut from large zero-filled chunks,
+// every page handing out its lowest free slot first.
 //
-// A chunk is one calloc'd block: a header linking it to the chunk before, then blocks carved
-// from the front in the order they are asked for, whatever their class. A block given back
-// has been wiped by its owner, so on reuse only its free-list link is cleared to make it
-// zero-filled again; the part of a block beyond the bytes asked for is never written.
-// Under AddressSanitizer every byte of a chunk that is not part of a block handed out is
-// poisoned, so that a read or write of a released record is still reported.
+// A chunk is one calloc'd block holding a run of pages aligned to their size, so that a
+// block's page, and from it the block's class and slot, follow from its address. A page's
+// header keeps a bit per slot, set while the slot is handed out. Taking the lowest free slot
+// means that blocks given back are handed out again in address order: what a program builds
+// after deleting an instance lies in memory in the order it was built, as on a fresh heap,
+// and walks over it stay quick. A block given back has been wiped by its owner, and the part
+// of a slot beyond the bytes asked for is never written, so a slot is zero-filled whenever it
+// is free. Under AddressSanitizer the free slots and the unused ends of slots are poisoned, so
+// that a read or write of a released record is still reported.
 #include "core/slab.h"
 
 #include "core/state.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RP_POISON_SLABS 1
@@ -30,17 +35,33 @@ namespace rp::slab {
 
 namespace {
 
-// The first chunk is small, for a process that makes a handful of records; each later one
-// doubles, up to a size that keeps the waste at a chunk's end and the chunks' count small.
-constexpr std::size_t first_chunk_bytes = std::size_t{16} << 10;
-constexpr std::size_t largest_chunk_bytes = std::size_t{1} << 20;
+constexpr std::size_t page_bytes = std::size_t{1} << 16;
+constexpr std::size_t pages_per_chunk = 16;
+// One page more than the chunk's pages, so that they can start at an aligned address.
+constexpr std::size_t chunk_bytes = (pages_per_chunk + 1) * page_bytes;
+constexpr std::size_t bits_per_word = 64;
+constexpr std::size_t most_slots = page_bytes / granule;
 
-// Sits at the start of each chunk; the blocks follow, aligned to the granule.
+} // namespace
+
+struct slab_page {
+    slab_page* next_with_room; // the next page of its class with a free slot
+    bool has_room_listed;      // on its class's list of pages with a free slot
+    std::uint32_t slot_bytes;
+    std::uint32_t slots;
+    std::uint32_t slots_taken;
+    std::uint32_t first_free_word;                   // no word before this one has a free slot
+    std::uint64_t taken[most_slots / bits_per_word]; // a bit per slot, set while handed out
+};
+
+namespace {
+
+// At the start of each chunk's calloc'd block, before its first page.
 struct chunk_header {
     void* previous; // the chunk made before this one, or null
-    std::size_t bytes;
 };
-static_assert(sizeof(chunk_header) % granule == 0);
+
+constexpr std::size_t slots_offset = (sizeof(slab_page) + granule - 1) / granule * granule;
 
 #if defined(RP_POISON_SLABS)
 void make_inaccessible(const void* bytes, std::size_t size) noexcept {
@@ -62,87 +83,108 @@ std::size_t class_of(std::size_t bytes) noexcept {
     return (bytes - 1) / granule;
 }
 
-std::size_t class_bytes(std::size_t size_class) noexcept {
-    return (size_class + 1) * granule;
+std::byte* slot_area(slab_page& page) noexcept {
+    return reinterpret_cast<std::byte*>(&page) + slots_offset;
 }
 
-std::size_t next_chunk_bytes() noexcept {
-    const long long doublings = std::min(slabs().chunks, 16LL);
-    return std::min(first_chunk_bytes << doublings, largest_chunk_bytes);
+slab_page& page_of(const void* block) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    return *reinterpret_cast<slab_page*>(address & ~std::uintptr_t{page_bytes - 1});
 }
 
-// A new chunk becomes the one blocks are carved from; what the previous one had left stays
-// unused. False when the heap has no room for it, or a test said so.
+// A new chunk's pages become the ones classes take from. False when the heap has no room
+// for it, or a test said so.
 bool add_chunk() noexcept {
     if (state.tests.armed && fails_now(state.tests.chunk))
         return false;
-    const std::size_t bytes = next_chunk_bytes();
-    auto* const chunk = static_cast<std::byte*>(std::calloc(1, bytes));
+    auto* const chunk = static_cast<std::byte*>(std::calloc(1, chunk_bytes));
     if (!chunk)
         return false;
     slab_state& s = slabs();
-    *reinterpret_cast<chunk_header*>(chunk) = {s.newest_chunk, bytes};
+    *reinterpret_cast<chunk_header*>(chunk) = {s.newest_chunk};
     s.newest_chunk = chunk;
     ++s.chunks;
-    s.unused = chunk + sizeof(chunk_header);
-    s.unused_end = chunk + bytes;
-    make_inaccessible(s.unused, bytes - sizeof(chunk_header));
+    const auto after_header = reinterpret_cast<std::uintptr_t>(chunk + sizeof(chunk_header));
+    const std::uintptr_t first_page = (after_header + page_bytes - 1) & ~(page_bytes - 1);
+    s.unused_pages = chunk + (first_page - reinterpret_cast<std::uintptr_t>(chunk));
+    s.chunk_end = s.unused_pages + pages_per_chunk * page_bytes;
     return true;
 }
 
-// The free-list link a given-back block holds in its first word.
-void* next_free(const void* block) noexcept {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-void set_next_free(void* block, void* next) noexcept {
-    std::memcpy(block, &next, sizeof next);
+void list_with_room(slab_page& page, std::size_t size_class) noexcept {
+    slab_page*& head = slabs().pages_with_room[size_class];
+    page.next_with_room = head;
+    page.has_room_listed = true;
+    head = &page;
 }
 
-// The first given-back block of a class, off its list and zero-filled again; null when none.
-void* reuse(std::size_t size_class) noexcept {
-    void*& head = slabs().free_blocks[size_class];
-    void* const block = head;
-    if (!block)
-        return nullptr;
-    make_accessible(block, sizeof(void*));
-    head = next_free(block);
-    set_next_free(block, nullptr);
-    make_inaccessible(block, class_bytes(size_class));
-    return block;
+// A fresh page for the class, its slots all free and poisoned; false without memory.
+bool add_page(std::size_t size_class) noexcept {
+    slab_state& s = slabs();
+    if (s.unused_pages == s.chunk_end && !add_chunk())
+        return false;
+    auto& page = *reinterpret_cast<slab_page*>(s.unused_pages);
+    s.unused_pages += page_bytes;
+    page.slot_bytes = static_cast<std::uint32_t>((size_class + 1) * granule);
+    page.slots = static_cast<std::uint32_t>((page_bytes - slots_offset) / page.slot_bytes);
+    // The bits past the last slot read as taken, so that a search never stops there.
+    const std::size_t last_word = page.slots / bits_per_word;
+    page.taken[last_word] = ~std::uint64_t{0} << (page.slots % bits_per_word);
+    std::fill(page.taken + last_word + 1, std::end(page.taken), ~std::uint64_t{0});
+    make_inaccessible(slot_area(page), page_bytes - slots_offset);
+    list_with_room(page, size_class);
+    return true;
 }
 
 // Kept out of line, so that the common path of take saves no registers for it.
-[[gnu::noinline]] void* take_from_new_chunk(std::size_t bytes) noexcept {
-    return add_chunk() ? take(bytes) : nullptr;
+[[gnu::noinline]] void* take_from_new_page(std::size_t bytes) noexcept {
+    return add_page(class_of(bytes)) ? take(bytes) : nullptr;
+}
+
+// The page's lowest free slot, marked taken; the page has one.
+void* take_slot(slab_page& page) noexcept {
+    for (;; ++page.first_free_word) {
+        std::uint64_t& word = page.taken[page.first_free_word];
+        if (~word == 0)
+            continue;
+        const int bit = std::countr_zero(~word);
+        word |= std::uint64_t{1} << bit;
+        ++page.slots_taken;
+        const std::size_t slot = page.first_free_word * bits_per_word + bit;
+        return slot_area(page) + slot * page.slot_bytes;
+    }
 }
 
 } // namespace
 
 void* take(std::size_t bytes) noexcept {
     slab_state& s = slabs();
-    const std::size_t size_class = class_of(bytes);
-    void* block = reuse(size_class);
-    if (!block) {
-        const std::size_t slot = class_bytes(size_class);
-        if (static_cast<std::size_t>(s.unused_end - s.unused) < slot) [[unlikely]]
-            return take_from_new_chunk(bytes);
-        block = s.unused;
-        s.unused += slot;
+    slab_page*& head = s.pages_with_room[class_of(bytes)];
+    slab_page* const page = head;
+    if (!page) [[unlikely]]
+        return take_from_new_page(bytes);
+    void* const block = take_slot(*page);
+    if (page->slots_taken == page->slots) {
+        head = page->next_with_room;
+        page->next_with_room = nullptr;
+        page->has_room_listed = false;
     }
     make_accessible(block, bytes);
     ++s.blocks_taken;
     return block;
 }
 
-void give_back(void* block, std::size_t bytes) noexcept {
-    const std::size_t size_class = class_of(bytes);
-    void*& head = slabs().free_blocks[size_class];
-    make_accessible(block, sizeof(void*));
-    set_next_free(block, head);
-    head = block;
-    make_inaccessible(block, class_bytes(size_class));
+void give_back(void* block) noexcept {
+    slab_page& page = page_of(block);
+    const auto offset = static_cast<std::size_t>(static_cast<std::byte*>(block) - slot_area(page));
+    const std::size_t slot = offset / page.slot_bytes;
+    page.taken[slot / bits_per_word] &= ~(std::uint64_t{1} << (slot % bits_per_word));
+    --page.slots_taken;
+    page.first_free_word =
+        std::min(page.first_free_word, static_cast<std::uint32_t>(slot / bits_per_word));
+    if (!page.has_room_listed)
+        list_with_room(page, class_of(page.slot_bytes));
+    make_inaccessible(block, page.slot_bytes);
     --slabs().blocks_taken;
 }
 
@@ -152,7 +194,7 @@ void give_back_idle_chunks() noexcept {
         return;
     for (void* chunk = s.newest_chunk; chunk;) {
         const chunk_header header = *static_cast<const chunk_header*>(chunk);
-        make_accessible(chunk, header.bytes);
+        make_accessible(chunk, chunk_bytes);
         std::free(chunk);
         chunk = header.previous;
     }

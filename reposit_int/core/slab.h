@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// Small blocks carved from large zero-filled chunks, one free list per size class: the
-// records, names, counter cells and small index blocks that make up most of a repository.
+// Small blocks from slabs: pages of one size class each, cut from large zero-filled chunks,
+// every page handing out its lowest free slot first.
 //
 // The heap module alone calls in here, and it does the counting, charging and wiping; a slab
 // only hands out and takes back space. Everything that allocates runs inside an entry point
@@ -20,15 +20,18 @@ inline constexpr std::size_t largest_block = 128;
 inline constexpr std::size_t granule = 8;
 inline constexpr std::size_t size_classes = largest_block / granule;
 
+// Defined with the slabs: a page's header, at its start.
+struct slab_page;
+
 // The slabs' bookkeeping, plain data in the process state: zero is no chunk and no block.
 struct slab_state {
-    // Given-back blocks of each class, each linked to the next through its first word.
-    std::array<void*, size_classes> free_blocks;
-    std::byte* unused;      // the newest chunk's space that no block has taken yet
-    std::byte* unused_end;  // and its end
-    void* newest_chunk;     // each chunk links to the one made before it
-    long long chunks;       // chunks held
-    long long blocks_taken; // blocks handed out and not yet given back
+    // Of each class, the pages with a free slot, each linked to the next in its header.
+    std::array<slab_page*, size_classes> pages_with_room;
+    void* newest_chunk;      // each chunk links to the one made before it
+    std::byte* unused_pages; // the newest chunk's pages that no class has taken yet
+    std::byte* chunk_end;    // and where they end
+    long long chunks;        // chunks held
+    long long blocks_taken;  // blocks handed out and not yet given back
 };
 
 // Whether a block of `bytes` comes from a slab.
@@ -40,11 +43,11 @@ constexpr bool serves(std::size_t bytes) noexcept {
 // new chunk that the heap cannot supply.
 void* take(std::size_t bytes) noexcept;
 
-// Takes back a block that `take` gave for the same `bytes`, already wiped by its owner.
-void give_back(void* block, std::size_t bytes) noexcept;
+// Takes back a block that `take` gave, already wiped by its owner.
+void give_back(void* block) noexcept;
 
 // Gives every chunk back to the heap once no block of any of them is out; otherwise keeps
-// them all, their free blocks ready for reuse.
+// them all, their free slots ready for reuse.
 void give_back_idle_chunks() noexcept;
 
 } // namespace rp::slab

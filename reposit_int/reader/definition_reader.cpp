@@ -166,7 +166,7 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
     if (kind == definition_kind::template_kind)
         return true;
     if (root_expected_) {
-        bound_template_ = find_template_by_root(name);
+        bound_template_ = template_by_root(name);
         if (!bound_template_) {
             report(message::no_template_with_root, word, name);
             return false;
@@ -185,6 +185,16 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
     }
     counterpart_ = found;
     return true;
+}
+
+// The template whose root object is named `name`. An access or instance mostly follows the
+// template it views, or another definition of that template, so those answer first: no two
+// templates share a root name, so the one found is the one a search would find.
+rp_template* definition_reader::template_by_root(std::string_view name) const noexcept {
+    for (rp_template* recent : {bound_template_, current_template_})
+        if (recent && recent->root && same_name(recent->root->name, name))
+            return recent;
+    return find_template_by_root(name);
 }
 
 void definition_reader::create_object(std::string_view name) noexcept {

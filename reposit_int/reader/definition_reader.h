@@ -39,6 +39,7 @@ class definition_reader {
 
     // The checks of an object line; false when it is rejected (after its message).
     bool accept_object(std::string_view name) noexcept;
+    rp_template* template_by_root(std::string_view name) const noexcept;
     void create_object(std::string_view name) noexcept;
     rp_object* make_object(std::string_view name) noexcept;
     void note_bound_template() noexcept;

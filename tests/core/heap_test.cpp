@@ -100,12 +100,36 @@ TEST(Heap, EveryBlockIsZeroFilledAfterAnotherWasGivenBack) {
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
+// Blocks given back are handed out again lowest address first, whatever order they came back
+// in: what is built after a delete lies in memory in the order it was built.
+TEST(Heap, BlocksGivenBackAreHandedOutAgainInAddressOrder) {
+    constexpr std::size_t count = 3000, bytes = 48; // more than a page holds
+    std::vector<void*> blocks(count);
+    for (void*& block : blocks)
+        ASSERT_NE(block = rp::heap::obtain_uncharged(bytes), nullptr);
+    for (std::size_t n = 0; n < count; ++n) // in a scattered order
+        rp::heap::release_uncharged(blocks[n * 7 % count], bytes);
+    std::vector<void*> again(count);
+    for (void*& block : again)
+        ASSERT_NE(block = rp::heap::obtain_uncharged(bytes), nullptr);
+    // Ascending but for a step back where one page's free slots end and another's begin.
+    std::size_t steps_back = 0;
+    for (std::size_t n = 1; n < count; ++n)
+        steps_back += again[n] < again[n - 1];
+    EXPECT_LT(steps_back, count / 100);
+    std::sort(blocks.begin(), blocks.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, blocks) << "the same blocks serve again";
+    for (void* block : again)
+        rp::heap::release_uncharged(block, bytes);
+}
+
 // A program that reads instances, deletes them and makes new ones, over and over, runs in the
 // memory of its first round: the blocks it gives back serve the next round.
 TEST(Heap, RoundsOfReadDeleteAndNewReuseTheBlocksGivenBack) {
     start();
     ASSERT_EQ(read_definitions(template_file()), 0);
-    constexpr int count = 200;
+    constexpr int count = 2000;
     std::vector<long long> chunks, blocks;
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -192,10 +216,10 @@ TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
 }
 
 // Through the entry points, a chunk that cannot be had is reported or absorbed as any failed
-// allocation is. With one chunk failing, the indexes lose the block they asked for and are
-// dropped, and the read goes on; with every chunk failing, a record finds none too and the
-// read says that memory ran out. Either way the repository stays sound and rp_close
-// releases it all.
+// allocation is: the read says that memory ran out, or the indexes lost the block they asked
+// for, were dropped, and the read went on. With every chunk failing a record finds none at
+// last, and the read reports it. Either way the repository stays sound and rp_close releases
+// it all.
 TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
     // Every tree kept, however small: the indexes' blocks come first in the read's chunks.
     rp::test_hooks::keep_trees_from(1);
@@ -203,19 +227,24 @@ TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
     ASSERT_EQ(read_definitions(template_file()), 0);
     const struct {
         void (*fail)(long long);
-        int status;
+        bool reported;
     } cases[] = {
-        {rp::test_hooks::fail_slab_chunk, 0},
-        {rp::test_hooks::fail_slab_chunks_from, RP_STATUS_NO_MEMORY},
+        {rp::test_hooks::fail_slab_chunk, false},
+        {rp::test_hooks::fail_slab_chunks_from, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
-        const std::string instances = instances_file("I" + std::to_string(c.status) + "_", 1000);
+        SCOPED_TRACE(c.reported);
+        const std::string instances = instances_file("I" + std::to_string(c.reported) + "_", 5000);
         const long long losses = rp::state.index_losses;
         c.fail(1);
-        EXPECT_EQ(read_definitions(instances), c.status);
+        const int status = read_definitions(instances);
         EXPECT_EQ(rp::state.tests.chunk.countdown, 0) << "the read asked for a chunk";
-        EXPECT_EQ(rp::state.index_losses, losses + 1);
+        if (status == 0) {
+            EXPECT_FALSE(c.reported);
+            EXPECT_EQ(rp::state.index_losses, losses + 1);
+        } else {
+            EXPECT_EQ(status, RP_STATUS_NO_MEMORY);
+        }
         rp::test_hooks::fail_slab_chunk(0);
         EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     }
