@@ -87,43 +87,22 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
     }
 }
 
-namespace {
-
-char* copy_of(const char* name) {
-    auto* const copy = static_cast<char*>(std::calloc(1, std::strlen(name) + 1));
-    std::strcpy(copy, name);
-    return copy;
-}
-
-} // namespace
-
-void make_object(std::vector<void*>& kept, const char* name, int attributes, name_copies copies) {
-    static const char* const attribute_names[] = {"ival", "rval", "iarr", "rarr"};
-    const bool copying = copies == name_copies::made_and_given_back;
-    char* made[5] = {};
+void make_object(std::vector<void*>& kept, int attributes) {
     kept.push_back(std::calloc(1, object_bytes));
-    if (copying)
-        made[0] = copy_of(name);
-    for (int a = 0; a < attributes; ++a) {
+    for (int a = 0; a < attributes; ++a)
         kept.push_back(std::calloc(1, attribute_bytes));
-        if (copying)
-            made[a + 1] = copy_of(attribute_names[a]);
-    }
-    if (copying)
-        for (int c = 0; c <= attributes; ++c)
-            free_wiped(made[c], std::strlen(made[c]));
 }
 
-void make_objects(std::vector<void*>& kept, shape form, long objects, name_copies copies) {
+void make_objects(std::vector<void*>& kept, shape form, long objects) {
     if (form == shape::flat) {
         for (long i = 0; i < objects; ++i)
-            make_object(kept, "Item", 4, copies);
+            make_object(kept, 4);
         return;
     }
     for (int g = 0; g < groups; ++g)
-        make_object(kept, "Group", 1, copies);
+        make_object(kept, 1);
     for (long i = 0; i < objects; ++i)
-        make_object(kept, "Member", 4, copies);
+        make_object(kept, 4);
 }
 
 namespace {
@@ -147,7 +126,7 @@ void allocate(benchmark::State& state, shape form) {
     for (auto _ : state) {
         std::vector<void*> kept;
         kept.reserve(static_cast<std::size_t>(5 * (n + groups)));
-        make_objects(kept, form, n, name_copies::made_and_given_back);
+        make_objects(kept, form, n);
         state.PauseTiming();
         for (void* block : kept)
             std::free(block);

@@ -16,17 +16,12 @@ inline constexpr std::size_t attribute_bytes = 40; // an attribute record
 // Wipes `bytes` bytes of `block` in a way the optimiser keeps, then frees it.
 void free_wiped(void* block, std::size_t bytes);
 
-// Whether an object's and its attributes' names are copied and the copies given back, as
-// binding gives them back, or the object carries its template's strings from the start.
-enum class name_copies { made_and_given_back, none };
-
-// The heap work of one object as rp_allocate does it: its record and each attribute's record
-// (the first `attributes` of ival, rval, iarr, rarr), zero-filled, each with a zero-filled
-// name copy when `copies` says so, the copies then wiped and freed. The records go to `kept`,
-// the object's first.
-void make_object(std::vector<void*>& kept, const char* name, int attributes, name_copies copies);
+// The heap work of one object as rp_allocate does it: its record and each of its `attributes`
+// attribute records, zero-filled; they carry their template's name strings, so no name is
+// copied. The records go to `kept`, the object's first.
+void make_object(std::vector<void*>& kept, int attributes);
 // make_object of each object of an instance of `objects` objects below its root in `form`.
-void make_objects(std::vector<void*>& kept, shape form, long objects, name_copies copies);
+void make_objects(std::vector<void*>& kept, shape form, long objects);
 
 // Where a baseline keeps a value: the value field and the buffer link of an attribute record.
 struct value_record {

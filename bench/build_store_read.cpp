@@ -42,7 +42,7 @@ void build_store_read_baseline(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<void*> items;
         items.reserve(static_cast<std::size_t>(5 * n));
-        make_objects(items, shape::flat, n, name_copies::none);
+        make_objects(items, shape::flat, n);
         records store(std::move(items));
         copy_values(store, stored.ints, stored.reals, false, true);
         copy_values(store, fetched.ints, fetched.reals, false, false);
