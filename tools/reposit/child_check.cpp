@@ -96,18 +96,12 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
     process_ = child.hProcess;
 }
 
-std::optional<std::string> tool_child::finish() {
-    if (!started_)
-        return std::nullopt;
-    started_ = false;
+std::optional<int> tool_child::wait() {
     WaitForSingleObject(process_, INFINITE);
     DWORD code = 0;
-    const bool answered = GetExitCodeProcess(process_, &code) && code <= 2;
+    const bool exited = GetExitCodeProcess(process_, &code);
     CloseHandle(process_);
-    if (!answered)
-        return std::nullopt;
-    code_ = static_cast<int>(code);
-    return read_input(output_.path(), input_mode::text);
+    return exited ? std::optional<int>(static_cast<int>(code)) : std::nullopt;
 }
 
 #else
@@ -145,22 +139,27 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
     pid_ = child;
 }
 
-std::optional<std::string> tool_child::finish() {
-    if (!started_)
-        return std::nullopt;
-    started_ = false;
+std::optional<int> tool_child::wait() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0)
         if (errno != EINTR)
             return std::nullopt;
-    // 0 to 2 are the tool's answers; anything else (a signal, no memory) is no answer.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
-        return std::nullopt;
-    code_ = WEXITSTATUS(status);
-    return read_input(output_.path(), input_mode::text);
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
 }
 
 #endif
+
+std::optional<std::string> tool_child::finish() {
+    if (!started_)
+        return std::nullopt;
+    started_ = false;
+    // 0 to 2 are the tool's answers; anything else (a signal, no memory) is no answer.
+    const std::optional<int> code = wait();
+    if (!code || *code < 0 || *code > 2)
+        return std::nullopt;
+    code_ = *code;
+    return read_input(output_.path(), input_mode::text);
+}
 
 tool_child::~tool_child() {
     finish();
@@ -169,12 +168,5 @@ tool_child::~tool_child() {
 std::optional<std::string> tool_child::errors() const {
     return errors_ ? read_input(errors_->path(), input_mode::text) : std::nullopt;
 }
-
-check_child::check_child(const std::string& program, const std::vector<std::string>& files)
-    : tool_child(program, [&] {
-          std::vector<std::string> arguments{"check", "--format=gnu"};
-          arguments.insert(arguments.end(), files.begin(), files.end());
-          return arguments;
-      }()) {}
 
 } // namespace reposit_tool

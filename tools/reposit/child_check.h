@@ -36,6 +36,8 @@ class tool_child {
     std::optional<std::string> errors() const;
 
   private:
+    // Waits for the child; its exit code, or none when it did not exit.
+    std::optional<int> wait();
     scratch_file output_;
     std::unique_ptr<scratch_file> errors_; // none: standard error goes to the null device
     bool started_ = false;
@@ -45,12 +47,6 @@ class tool_child {
 #else
     int pid_ = -1;
 #endif
-};
-
-// `program check --format=gnu FILES...`, for the language server.
-class check_child : public tool_child {
-  public:
-    check_child(const std::string& program, const std::vector<std::string>& files);
 };
 
 } // namespace reposit_tool

@@ -317,7 +317,7 @@ void language_server::closed(const json& params) {
 void language_server::check(document& d) {
     const std::vector<std::string> files = model_files(d.path);
     auto model = std::make_unique<definition_model>();
-    std::vector<std::string> given;                 // what the checker is asked to read
+    std::vector<std::string> given{"check", "--format=gnu"}; // then the files it is to read
     std::map<std::string, std::string> shown_paths; // what it prints for each: the real path
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -339,7 +339,7 @@ void language_server::check(document& d) {
         shown_paths[path] = files[i];
     }
     // The model is made while the checker runs.
-    check_child checker(program_, given);
+    tool_child checker(program_, given);
     for (std::size_t i = 0; i < files.size(); ++i)
         model->follow(files[i], std::move(texts[i]));
     d.file = files.size() - 1;
@@ -364,10 +364,8 @@ json language_server::location_json(const definition_model& model, std::size_t f
                                     const text_span& span) const {
     // An open document keeps the client's own spelling of its URI.
     const std::string& path = model.files()[file].path;
-    std::string uri = uri_of_path(path);
-    for (const auto& [known, d] : documents_)
-        if (d.path == path)
-            uri = known;
+    const document* const open = open_at(path);
+    const std::string uri = open ? open->uri : uri_of_path(path);
     return {{"uri", uri}, {"range", range(model.files()[file], span)}};
 }
 
