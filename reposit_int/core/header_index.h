@@ -42,14 +42,15 @@ template <class Header> struct header_list {
     }
 
     void forget(const Header* header) noexcept {
-        header_entry<Header>* const own = by_name.find(hashed_name(header->name));
+        const hashed_name own_name(header->name);
+        header_entry<Header>* const own = by_name.find(own_name);
         if (!own || own->header != header) { // a duplicate name: its predecessor is not known
             if (tail == header)
                 tail = nullptr;
             return;
         }
         Header* const before = own->previous;
-        by_name.erase(hashed_name(header->name));
+        by_name.erase(own_name);
         if (header->next)
             if (header_entry<Header>* const after = by_name.find(hashed_name(header->next->name));
                 after && after->header == header->next)

@@ -44,7 +44,7 @@ inline bool has_name(const rp_object* child, const char* name) noexcept {
 inline rp_object* next_named_in_preorder(rp_object*& at, const rp_object* end,
                                          std::string_view name) noexcept {
     for (; at != end; at = next_preorder(at))
-        if (same_name(as_name(at->name), name)) {
+        if (same_name(at->name, name)) {
             rp_object* const object = at;
             at = next_preorder(at);
             return object;

@@ -45,8 +45,9 @@ constexpr std::size_t most_slots = page_bytes / granule;
 } // namespace
 
 struct slab_page {
-    slab_page* next_with_room; // the next page of its class with a free slot
-    bool has_room_listed;      // on its class's list of pages with a free slot
+    // The next page of its class with a free slot: a page is on its class's list exactly
+    // while it has one.
+    slab_page* next_with_room;
     std::uint32_t slot_bytes;
     std::uint32_t slots;
     std::uint32_t slots_taken;
@@ -114,7 +115,6 @@ bool add_chunk() noexcept {
 void list_with_room(slab_page& page, std::size_t size_class) noexcept {
     slab_page*& head = slabs().pages_with_room[size_class];
     page.next_with_room = head;
-    page.has_room_listed = true;
     head = &page;
 }
 
@@ -164,11 +164,8 @@ void* take(std::size_t bytes) noexcept {
     if (!page) [[unlikely]]
         return take_from_new_page(bytes);
     void* const block = take_slot(*page);
-    if (page->slots_taken == page->slots) {
+    if (page->slots_taken == page->slots)
         head = page->next_with_room;
-        page->next_with_room = nullptr;
-        page->has_room_listed = false;
-    }
     make_accessible(block, bytes);
     ++s.blocks_taken;
     return block;
@@ -179,10 +176,10 @@ void give_back(void* block) noexcept {
     const auto offset = static_cast<std::size_t>(static_cast<std::byte*>(block) - slot_area(page));
     const std::size_t slot = offset / page.slot_bytes;
     page.taken[slot / bits_per_word] &= ~(std::uint64_t{1} << (slot % bits_per_word));
-    --page.slots_taken;
+    const bool was_full = page.slots_taken-- == page.slots;
     page.first_free_word =
         std::min(page.first_free_word, static_cast<std::uint32_t>(slot / bits_per_word));
-    if (!page.has_room_listed)
+    if (was_full)
         list_with_room(page, class_of(page.slot_bytes));
     make_inaccessible(block, page.slot_bytes);
     --slabs().blocks_taken;

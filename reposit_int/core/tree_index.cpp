@@ -8,6 +8,7 @@
 #include "core/walk.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace rp::index {
 
@@ -73,29 +74,34 @@ tree_info* note_root(index_set& indexes, rp_object* root) noexcept {
 }
 
 // The root of `object`'s tree, when it is at most `limit` levels deep; null otherwise.
-rp_object* root_within(const rp_object* object, std::int64_t limit) noexcept {
+rp_object* root_within(const rp_object* object,
+                       std::int64_t limit = std::numeric_limits<std::int64_t>::max()) noexcept {
     for (std::int64_t depth = 1; object->parent; object = object->parent)
         if (++depth > limit)
             return nullptr;
     return const_cast<rp_object*>(object);
 }
 
-// The root of `object`'s tree.
-rp_object* root_above(const rp_object* object) noexcept {
-    while (object->parent)
-        object = object->parent;
-    return const_cast<rp_object*>(object);
+// The root of `object`'s tree when the index does not keep it and it is no deeper than the
+// threshold, with its number of objects counted up to the threshold; null otherwise.
+struct unkept_tree {
+    rp_object* root;
+    std::int64_t objects;
+};
+unkept_tree unkept_tree_of(const index_set& indexes, const rp_object* object) noexcept {
+    const std::int64_t threshold = trees_kept_from();
+    rp_object* const root = root_within(object, threshold);
+    if (!root || indexes.trees.find(root))
+        return {nullptr, 0};
+    return {root, objects_up_to(root, threshold)};
 }
 
 // The root of the tree of `object`, a new object the index does not keep, when the tree has
 // just reached the threshold with it; null while it is smaller, and for a larger tree (one
 // the index lost track of, which it leaves to the walk as it did).
 rp_object* reaching_threshold(const index_set& indexes, rp_object* object) noexcept {
-    const std::int64_t threshold = trees_kept_from();
-    rp_object* const root = root_within(object, threshold);
-    if (!root || objects_up_to(root, threshold) != threshold || indexes.trees.find(root))
-        return nullptr;
-    return root;
+    const unkept_tree tree = unkept_tree_of(indexes, object);
+    return tree.objects == trees_kept_from() ? tree.root : nullptr;
 }
 
 // The template object of `object` in the tree under `template_root`: the first of its name.
@@ -106,10 +112,8 @@ const rp_object* template_object(index_set& indexes, const rp_object* object,
     const std::string_view name = as_name(object->name);
     if (const std::optional<rp_object*> named = named_from(indexes, template_root, name))
         return *named;
-    for (const rp_object* o = template_root; o; o = next_preorder(o))
-        if (same_name(o->name, name))
-            return o;
-    return nullptr;
+    rp_object* at = const_cast<rp_object*>(template_root);
+    return next_named_in_preorder(at, nullptr, name);
 }
 
 } // namespace
@@ -197,12 +201,11 @@ void note_tree(index_set& indexes, rp_object* root, const rp_object* template_ro
 rp_object* template_tree(index_set& indexes, const rp_object* object) noexcept {
     if (rp_object* const kept = root_of(indexes, object))
         return kept;
-    const std::int64_t threshold = trees_kept_from();
-    rp_object* const root = root_within(object, threshold);
-    if (!root || objects_up_to(root, threshold) >= threshold || indexes.trees.find(root))
+    const unkept_tree tree = unkept_tree_of(indexes, object);
+    if (!tree.root || tree.objects >= trees_kept_from())
         return nullptr; // a large tree the index lost track of is left to the walk
-    note_tree(indexes, root, nullptr, false);
-    return indexes.short_of_memory ? nullptr : root;
+    note_tree(indexes, tree.root, nullptr, false);
+    return indexes.short_of_memory ? nullptr : tree.root;
 }
 
 void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept {
@@ -219,7 +222,7 @@ void note_object(rp_object* object, const rp_object* before, const rp_object* ki
         if (!reached)
             return;
         if (kind) { // an instance grown by kind placement, bound to the kind's template
-            note_tree(*use, reached, root_above(kind), true, object);
+            note_tree(*use, reached, root_within(kind), true, object);
             return;
         }
     }
