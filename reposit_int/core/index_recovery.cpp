@@ -7,6 +7,8 @@
 #include "core/index_set.h"
 #include "core/walk.h"
 
+#include <type_traits>
+
 namespace rp::index {
 
 namespace {
@@ -48,6 +50,17 @@ void note_definition(rp_object* root, const rp_object* template_root, bool insta
 template <class Header> const rp_object* bound_template_root(const Header* header) noexcept {
     return header->templ ? header->templ->root : nullptr;
 }
+const rp_object* bound_template_root(const rp_template*) noexcept {
+    return nullptr;
+}
+
+// Notes the tree of every definition of one list that has a root.
+template <class Header> void note_definitions(Header* head) noexcept {
+    for (Header* header = head; header && !lost(); header = header->next)
+        if (header->root)
+            note_definition(header->root, bound_template_root(header),
+                            std::is_same_v<Header, rp_instance>);
+}
 
 } // namespace
 
@@ -59,15 +72,9 @@ void rebuild() noexcept {
     for (rp_read_file* entry = state.read_files; entry && !lost(); entry = entry->next)
         note_path(entry);
     // Templates first: the trees bound to them look up their objects.
-    for (rp_template* t = state.templates; t && !lost(); t = t->next)
-        if (t->root)
-            note_definition(t->root, nullptr, false);
-    for (rp_access* a = state.accesses; a && !lost(); a = a->next)
-        if (a->root)
-            note_definition(a->root, bound_template_root(a), false);
-    for (rp_instance* i = state.instances; i && !lost(); i = i->next)
-        if (i->root)
-            note_definition(i->root, bound_template_root(i), true);
+    note_definitions(state.templates);
+    note_definitions(state.accesses);
+    note_definitions(state.instances);
     if (!lost())
         ++state.index_rebuilds;
 }

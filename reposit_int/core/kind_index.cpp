@@ -56,6 +56,15 @@ bool kind_runs_hold(const index_set& indexes, const tree_info& tree) noexcept {
     return false;
 }
 
+// Whether the kind runs of `parent`'s children describe them, by the template objects of
+// `template_object`'s tree: the tree is kept and grew by kind placement only, and that
+// template has unique names.
+bool runs_describe(index_set& indexes, const rp_object* parent,
+                   const rp_object* template_object) noexcept {
+    const tree_info* const tree = tree_of(indexes, parent);
+    return tree && kind_runs_hold(indexes, *tree) && unique_names(indexes, template_object);
+}
+
 // Asks `query` about the kind runs of instance object `parent` with `kind`'s ordinal, when the
 // runs describe its children: its tree was grown by kind placement only, and `kind`'s
 // template has unique names. A parent without children needs no runs: the answer is
@@ -63,10 +72,7 @@ bool kind_runs_hold(const index_set& indexes, const tree_info& tree) noexcept {
 template <class Answer, class Query>
 std::optional<Answer> ask_runs(index_set& indexes, const rp_object* parent, const rp_object* kind,
                                Answer childless, Query&& query) noexcept {
-    const tree_info* const tree = tree_of(indexes, parent);
-    if (!tree)
-        return std::nullopt;
-    if (!kind_runs_hold(indexes, *tree) || !unique_names(indexes, kind))
+    if (!runs_describe(indexes, parent, kind))
         return std::nullopt;
     const std::int32_t kind_ordinal = ordinal(indexes, kind);
     const parent_entry* const info = indexes.parents.find(parent);
@@ -176,8 +182,7 @@ std::optional<rp_object*> first_of_kind(const rp_object* parent, const rp_object
 
 bool children_grouped(const rp_object* parent, const rp_object* template_root) noexcept {
     const index_use use = index_use::for_lookup();
-    const tree_info* const tree = use && template_root ? tree_of(*use, parent) : nullptr;
-    return tree && kind_runs_hold(*use, *tree) && unique_names(*use, template_root) && use.intact();
+    return use && template_root && runs_describe(*use, parent, template_root) && use.intact();
 }
 
 // The children of one name are those of the one template object of that name under the
