@@ -86,14 +86,12 @@ TEST(Indexes, CheckFindsALongAttributeListChangedBehindTheirBack) {
     rp_object* root = long_list_root(long_list + 4);
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     const std::string last_name = last_of_long_list(long_list + 4);
-    const rp_attribute* walked = root->attributes;
-    while (walked && !rp::same_name(walked->name, last_name))
-        walked = walked->next;
-    ASSERT_NE(walked, nullptr);
-    EXPECT_EQ(rp::find_attribute(root, last_of_long_list(long_list + 4, 'A')), walked);
-    // One more attribute linked at the tail without the constructor.
-    rp_attribute* last = rp::find_attribute(root, last_name);
+    rp_attribute* last = root->attributes; // found by a walk of its own, to compare with
+    while (last && !rp::same_name(last->name, last_name))
+        last = last->next;
     ASSERT_NE(last, nullptr);
+    EXPECT_EQ(rp::find_attribute(root, last_of_long_list(long_list + 4, 'A')), last);
+    // One more attribute linked at the tail without the constructor.
     auto* stray = rp::heap::obtain_record<rp_attribute>();
     stray->name = rp::heap::copy_name("late", rp::heap::name_charge::current);
     stray->type = static_cast<int>(rp::attr_type::integer);

@@ -607,14 +607,19 @@ TEST(Threads, EveryEntryPointWaitsForTheLock) {
                                           [&](const entry_call& c) { return c.name == name; });
         EXPECT_TRUE(name.empty() || alias || constant || in_table) << name << " is not called here";
     }
+    std::vector<std::atomic<bool>> calling(calls.size());
     std::vector<std::atomic<bool>> returned(calls.size());
     rp_lock();
     std::vector<std::thread> callers;
     for (std::size_t i = 0; i < calls.size(); ++i)
         callers.emplace_back([&, i] {
+            calling[i] = true;
             calls[i].call();
             returned[i] = true;
         });
+    for (const std::atomic<bool>& started : calling) // a caller not started yet proves nothing
+        while (!started)
+            std::this_thread::yield();
     bool answered = false;
     std::thread at_once_caller([&] {
         rp_unlock();
