@@ -28,9 +28,8 @@ bool indexes_in_use() {
 // root's long attribute list asks them for a block, which a tree this small does not.
 void lose_indexes() {
     const std::string stem = unique_name("L");
-    std::string attributes;
-    for (std::size_t i = 0; i < rp::index::long_attribute_list; ++i)
-        attributes += "    Integer a" + std::to_string(i) + "\n";
+    const std::string attributes =
+        attribute_lines(static_cast<long>(rp::index::long_attribute_list), "    ", "Integer a");
     write_text(stem + ".def", "Template " + stem + "\n  Object " + stem + "_root\n" + attributes +
                                   "  EndObject\nEndTemplate\n");
     rp::test_hooks::fail_index_allocation(1);

@@ -24,10 +24,7 @@ std::string definition_text(input_shape form, long n) {
     std::string text;
     switch (form) {
     case input_shape::objects:
-        text = "Template Objects\n  Object Root\n";
-        for (long i = 1; i < n; ++i)
-            text += "    Object Child" + std::to_string(i) + "\n      Integer v\n    EndObject\n";
-        return text + "  EndObject\nEndTemplate\n";
+        return template_text("Objects", n);
     case input_shape::attributes:
         return "Template Attributes\n  Object Wide\n" + attribute_lines(n, "    ", "Integer a") +
                "  EndObject\nEndTemplate\n";
