@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     setenv(rp_bench::directory_variable, rp_bench::work_dir().c_str(), 1);
     int status = 0;
     rp_initialize(rp_bench::work_path("messages.txt").c_str(), &status);
+    rp_bench::expect(status, "rp_initialize");
     rp_bench::read_model();
     const std::string index_heap = rp_bench::measure_index_heap(max_n);
     rp_bench::register_index_recovery(max_n);
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     std::printf("\n%s\n", index_heap.c_str());
     const bool answered = rp_bench::no_index_declined();
     rp_close();
-    std::filesystem::remove_all(rp_bench::work_dir());
+    std::error_code error;
+    std::filesystem::remove_all(rp_bench::work_dir(), error);
     return answered ? 0 : 1;
 }

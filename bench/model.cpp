@@ -69,11 +69,25 @@ void append_leaf(std::string& text, const char* kind) {
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "rp_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+} // namespace
+
 const std::string& work_dir() {
     static const std::string dir = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("rp_bench_" + std::to_string(static_cast<long>(::getpid())));
-        std::filesystem::create_directories(path);
+        std::error_code error;
+        const auto temporary = std::filesystem::temp_directory_path(error);
+        if (error)
+            fail("no folder for temporary files: " + error.message());
+        const auto path = temporary / ("rp_bench_" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::create_directories(path, error);
+        if (error)
+            fail("cannot create " + path.string() + ": " + error.message());
         return path.string();
     }();
     return dir;
@@ -83,15 +97,19 @@ std::string work_path(const std::string& file_name) {
     return work_dir() + "/" + file_name;
 }
 
+// A model file written short would be timed as if whole, so a failed write ends the run.
 void write_text(const std::string& file_name, const std::string& text) {
-    std::ofstream(work_path(file_name), std::ios::binary) << text;
+    const std::string path = work_path(file_name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out)
+        fail("cannot write " + path);
 }
 
 void expect(int status, const char* what) {
-    if (status != 0) {
-        std::fprintf(stderr, "%s: status %d\n", what, status);
-        std::exit(1);
-    }
+    if (status != 0)
+        fail(std::string(what) + ": status " + std::to_string(status));
 }
 
 void read_file(const std::string& file_name) {

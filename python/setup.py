@@ -59,7 +59,11 @@ class with_library(Distribution):
 
 
 # Build files go to a scratch folder, so that an install leaves the source tree as it was.
+# The folder goes when setup ends, whether it succeeded or not: every run makes its own.
 scratch = tempfile.mkdtemp(prefix="reposit-setup-")
-setup(version=VERSION, cmdclass={"build_py": build_with_library}, distclass=with_library,
-      options={"build": {"build_base": os.path.join(scratch, "build")},
-               "egg_info": {"egg_base": scratch}})
+try:
+    setup(version=VERSION, cmdclass={"build_py": build_with_library}, distclass=with_library,
+          options={"build": {"build_base": os.path.join(scratch, "build")},
+                   "egg_info": {"egg_base": scratch}})
+finally:
+    shutil.rmtree(scratch, ignore_errors=True)
