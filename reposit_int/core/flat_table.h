@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 // An open-addressing hash table over uncharged heap blocks, for the side indexes: linear
 // probing, a removal shifts the entries behind it back (no tombstones), and growing can
-// fail, which the caller learns from a null or false instead of an exception.
+// fail, which the caller learns from a null or false instead of an exception. A table that
+// removals leave below an eighth full moves to a smaller block, so that looking up what it
+// does not hold touches few cache lines again after a large tree has gone.
 #pragma once
 
 #include "core/heap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +86,7 @@ template <class Traits> class flat_table {
         }
         slots_[hole] = entry{};
         --size_;
+        shrink_if_sparse();
     }
 
     template <class Visit> void for_each(Visit&& visit) const noexcept {
@@ -106,8 +110,18 @@ template <class Traits> class flat_table {
         return static_cast<std::size_t>(spread(hash) >> shift_);
     }
 
-    bool grow() noexcept {
-        const std::size_t capacity = capacity_ ? capacity_ * 2 : 8;
+    bool grow() noexcept { return move_to(capacity_ ? capacity_ * 2 : smallest_capacity); }
+
+    // Half full after the move, so that neither growing nor shrinking follows soon. A table
+    // that cannot have the smaller block keeps its own, which serves as well.
+    void shrink_if_sparse() noexcept {
+        if (size_ == 0)
+            clear();
+        else if (capacity_ > smallest_capacity && size_ * 8 < capacity_)
+            move_to(std::max(capacity_ / 4, smallest_capacity));
+    }
+
+    bool move_to(std::size_t capacity) noexcept {
         auto* const slots = static_cast<entry*>(heap::obtain_for_index(capacity * sizeof(entry)));
         if (!slots)
             return false;
@@ -123,6 +137,8 @@ template <class Traits> class flat_table {
         heap::release_for_index(old, old_capacity * sizeof(entry));
         return true;
     }
+
+    static constexpr std::size_t smallest_capacity = 8;
 
     entry* slots_ = nullptr;
     std::size_t capacity_ = 0;

@@ -396,13 +396,13 @@ TEST(Indexes, TreesReachingTheThresholdInTheReadAreKeptWhole) {
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
-// Allocates `count` children of Site's root in turn of the kinds Pipe, Unit, Gauge.
-void grow_site(rp_object* root, int count) {
+// Allocates `count` children of the instance's root in turn of the kinds Pipe, Unit, Gauge.
+void grow_site(rp_object* root, int count, const char* instance = "Site") {
     const char* kinds[] = {"Pipe", "Unit", "Gauge"};
     for (int i = 0; i < count; ++i) {
         rp_object* made = nullptr;
         int status = -1;
-        rp_allocate("Site", kinds[i % 3], &root, &made, &status);
+        rp_allocate(instance, kinds[i % 3], &root, &made, &status);
         ASSERT_EQ(status, 0);
     }
 }
@@ -444,6 +444,37 @@ TEST(Indexes, AnInstanceGrownPastTheThresholdIsKeptWithItsTemplate) {
         rp_close();
         EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
     }
+}
+
+// The tables a large instance grew give their room back as it goes, and what they still hold
+// for a kept instance beside it stays found.
+TEST(Indexes, TablesGiveBackTheRoomOfAnInstanceThatWent) {
+    int status = -1;
+    rp_initialize(rp_test::scratch_path("room.messages").c_str(), &status);
+    read_plant();
+    rp_object* kept = nullptr;
+    rp_new("Kept", "Plant", &kept, &status);
+    grow_site(kept, static_cast<int>(rp::index::kept_tree_objects) + 8, "Kept");
+    const std::size_t beside = rp::test_hooks::index_heap_bytes();
+
+    rp_object* root = nullptr;
+    rp_new("Site", "Plant", &root, &status);
+    grow_site(root, 3000);
+    const std::size_t grown = rp::test_hooks::index_heap_bytes();
+    EXPECT_GT(grown, beside + 3000 * sizeof(void*));
+    rp_delete("Site", &status);
+    // A table may stay a few times larger than the few entries left need, not as large as
+    // the instance made it.
+    EXPECT_LT(rp::test_hooks::index_heap_bytes(), beside + (grown - beside) / 8);
+
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_object* units[64];
+    int n_units = -1;
+    rp_query("Kept", "Unit", &kept, 64, units, &n_units, &status);
+    EXPECT_EQ(n_units, (static_cast<int>(rp::index::kept_tree_objects) + 8 + 1) / 3);
+    EXPECT_EQ(rp::test_hooks::index_declines(), 0);
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
 }
 
 // A caller who never ran short sees the indexes in use, never dropped nor made anew.
