@@ -70,8 +70,8 @@ rp_object* new_object(std::string_view name, object_origin origin) noexcept {
 // carries one already.
 void note_new_object(rp_object* object, const rp_object* before, const rp_object* kind,
                      object_origin origin) noexcept {
-    index::note_object(object, before, kind);
-    if (origin.counterpart && object->name == origin.counterpart->name)
+    const bool kept = index::note_object(object, before, kind);
+    if (kept && origin.counterpart && object->name == origin.counterpart->name)
         index::note_bound(object);
 }
 

@@ -62,11 +62,12 @@ rp_read_file* last_path() noexcept;
 // Trees of fewer than this many objects are not kept: a walk of one costs less than its
 // upkeep, and every lookup about it declines, uncounted. The tree that reaches it is noted
 // whole from its records and kept from then on; a small template is noted whole once a lookup
-// about a kept tree bound to it needs its objects.
+// about a kept tree bound to it needs its objects. True when the object's tree is kept now.
 inline constexpr std::int64_t kept_tree_objects = 32;
-void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
+bool note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
 // Runs when binding gives `object` its template object's name string, and after note_object
-// for a new object that carries it from the start.
+// for a new object that carries it from the start, where that found its tree kept (for any
+// other the lookup would only miss, in a table that may be large).
 void note_bound(rp_object* object) noexcept;
 // Runs for each object of a tree being released, children before their parent.
 void forget_object(const rp_object* object) noexcept;

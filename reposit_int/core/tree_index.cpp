@@ -208,22 +208,22 @@ rp_object* template_tree(index_set& indexes, const rp_object* object) noexcept {
     return indexes.short_of_memory ? nullptr : tree.root;
 }
 
-void note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept {
+bool note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept {
     rp_object* reached = nullptr; // the root of the tree that reaches the threshold with it
     {
         const index_use use = index_use::for_upkeep();
         if (!use)
-            return;
+            return false;
         if (rp_object* const root = object->parent ? root_of(*use, object->parent) : nullptr) {
             note_kept_child(*use, root, object, before, kind);
-            return;
+            return true;
         }
         reached = reaching_threshold(*use, object);
         if (!reached)
-            return;
+            return false;
         if (kind) { // an instance grown by kind placement, bound to the kind's template
             note_tree(*use, reached, root_within(kind), true, object);
-            return;
+            return true;
         }
     }
     // A template, or a tree bound to the template its root names, if any.
@@ -232,6 +232,7 @@ void note_object(rp_object* object, const rp_object* before, const rp_object* ki
     if (use)
         note_tree(*use, reached, bound && bound->root != reached ? bound->root : nullptr, false,
                   object);
+    return true;
 }
 
 void forget_object(const rp_object* object) noexcept {
