@@ -96,14 +96,6 @@ unkept_tree unkept_tree_of(const index_set& indexes, const rp_object* object) no
     return {root, objects_up_to(root, threshold)};
 }
 
-// The root of the tree of `object`, a new object the index does not keep, when the tree has
-// just reached the threshold with it; null while it is smaller, and for a larger tree (one
-// the index lost track of, which it leaves to the walk as it did).
-rp_object* reaching_threshold(const index_set& indexes, rp_object* object) noexcept {
-    const unkept_tree tree = unkept_tree_of(indexes, object);
-    return tree.objects == trees_kept_from() ? tree.root : nullptr;
-}
-
 // The template object of `object` in the tree under `template_root`: the first of its name.
 const rp_object* template_object(index_set& indexes, const rp_object* object,
                                  const rp_object* template_root) noexcept {
@@ -214,13 +206,18 @@ bool note_object(rp_object* object, const rp_object* before, const rp_object* ki
         const index_use use = index_use::for_upkeep();
         if (!use)
             return false;
-        if (rp_object* const root = object->parent ? root_of(*use, object->parent) : nullptr) {
-            note_kept_child(*use, root, object, before, kind);
-            return true;
+        // A shallow tree the index does not keep is told by its root, in the small table of
+        // trees, which spares a probe of the objects table, large while a large tree is held.
+        const unkept_tree unkept = unkept_tree_of(*use, object);
+        if (!unkept.root) {
+            rp_object* const root = object->parent ? root_of(*use, object->parent) : nullptr;
+            if (root)
+                note_kept_child(*use, root, object, before, kind);
+            return root != nullptr; // none: a large tree the index lost track of
         }
-        reached = reaching_threshold(*use, object);
-        if (!reached)
-            return false;
+        if (unkept.objects != trees_kept_from())
+            return false; // still small
+        reached = unkept.root;
         if (kind) { // an instance grown by kind placement, bound to the kind's template
             note_tree(*use, reached, root_within(kind), true, object);
             return true;
