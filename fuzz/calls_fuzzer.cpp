@@ -575,7 +575,8 @@ class call_sequence {
 
 // What the repository holds between inputs: the definitions and the read-only instances.
 // Only their records count: a lookup about a large instance may note a small template's tree
-// and keep that until the template goes, and the index tables keep the room they grew to.
+// and keep that until the template goes, and an index table keeps room for up to eight times
+// its entries.
 // rp_close at exit still has to give back every block, and the repository check after each
 // call compares the indexes with the records.
 long long record_blocks() {
