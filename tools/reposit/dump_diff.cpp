@@ -68,27 +68,29 @@ struct pairing {
     std::vector<std::optional<std::uint32_t>> partner; // of each item of the first side
     std::vector<bool> taken;                           // each item of the second side
     bool in_order = true; // whether the partners, in the first side's order, keep the second's
+
+    pairing(std::size_t nx, std::size_t ny) : partner(nx), taken(ny) {}
+    void pair(std::size_t i, std::uint32_t k) {
+        partner[i] = k;
+        taken[k] = true;
+    }
 };
 
-// For each of the `nx` items of one side (its key `key_x(k)`), its partner among the `ny` of
-// the other: the first with an equal key that no earlier item took, or none. Time linear in
-// the lengths: a long list is hashed once, with the items of one key chained in order.
-template <class KeyX, class KeyY>
-std::vector<std::optional<std::uint32_t>> partners(std::size_t nx, std::size_t ny, KeyX key_x,
-                                                   KeyY key_y) {
-    std::vector<std::optional<std::uint32_t>> found(nx);
-    if (ny <= searched_list) {
-        std::vector<bool> taken(ny);
-        for (std::size_t i = 0; i < nx; ++i)
-            for (std::uint32_t k = 0; k < ny; ++k)
-                if (!taken[k] && key_y(k) == key_x(i)) {
-                    taken[k] = true;
-                    found[i] = k;
-                    break;
-                }
-        return found;
-    }
+// Pairs each item of the first side with the first item of the second whose key is equal and
+// that no earlier item took, by searching the second side for each.
+template <class KeyX, class KeyY> void pair_by_search(pairing& p, KeyX key_x, KeyY key_y) {
+    for (std::size_t i = 0; i < p.partner.size(); ++i)
+        for (std::uint32_t k = 0; k < p.taken.size(); ++k)
+            if (!p.taken[k] && key_y(k) == key_x(i)) {
+                p.pair(i, k);
+                break;
+            }
+}
+
+// The same pairs, with the second side hashed once and the items of one key chained in order.
+template <class KeyX, class KeyY> void pair_by_hash(pairing& p, KeyX key_x, KeyY key_y) {
     constexpr std::uint32_t end = no_parent;
+    const std::size_t ny = p.taken.size();
     std::unordered_map<match_key, std::uint32_t, match_key_hash> first; // of each key, untaken
     std::vector<std::uint32_t> next(ny, end); // the next item of the same key
     first.reserve(ny);
@@ -99,29 +101,37 @@ std::vector<std::optional<std::uint32_t>> partners(std::size_t nx, std::size_t n
             at->second = k;
         }
     }
-    for (std::size_t i = 0; i < nx; ++i) {
+    for (std::size_t i = 0; i < p.partner.size(); ++i) {
         const auto at = first.find(key_x(i));
         if (at == first.end() || at->second == end)
             continue;
-        found[i] = at->second;
+        p.pair(i, at->second);
         at->second = next[at->second];
     }
-    return found;
 }
 
-// The partners of `partners`, with what each side's loops over them need besides.
-template <class KeyX, class KeyY>
-pairing pair_up(std::size_t nx, std::size_t ny, KeyX key_x, KeyY key_y) {
-    pairing p{partners(nx, ny, key_x, key_y), std::vector<bool>(ny)};
+bool keeps_order(const std::vector<std::optional<std::uint32_t>>& partner) {
     std::optional<std::uint32_t> last;
-    for (const std::optional<std::uint32_t>& k : p.partner) {
+    for (const std::optional<std::uint32_t>& k : partner) {
         if (!k)
             continue;
-        p.taken[*k] = true;
         if (last && *k < *last)
-            p.in_order = false;
+            return false;
         last = k;
     }
+    return true;
+}
+
+// How the `nx` items of one side (the key of item i is `key_x(i)`) pair with the `ny` of the
+// other. Time linear in the lengths: a long list is hashed, a short one searched.
+template <class KeyX, class KeyY>
+pairing pair_up(std::size_t nx, std::size_t ny, KeyX key_x, KeyY key_y) {
+    pairing p(nx, ny);
+    if (ny <= searched_list)
+        pair_by_search(p, key_x, key_y);
+    else
+        pair_by_hash(p, key_x, key_y);
+    p.in_order = keeps_order(p.partner);
     return p;
 }
 
