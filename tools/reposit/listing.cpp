@@ -12,7 +12,8 @@ namespace {
 
 // What the dump shows of one definition.
 struct dumped_definition {
-    std::string kind, name, root;
+    definition_kind kind;
+    std::string name, root;
     std::string memory;
 };
 
@@ -26,12 +27,12 @@ std::vector<dumped_definition> dumped_definitions(std::string_view dump) {
         const std::size_t end = dump.find('\n');
         const std::string_view line = dump.substr(0, end);
         dump.remove_prefix(end == std::string_view::npos ? dump.size() : end + 1);
-        for (const std::string_view kind : {"Template ", "Access ", "Instance "})
-            if (line.starts_with(kind))
-                found.push_back({std::string(kind.substr(0, kind.size() - 1)),
-                                 std::string(line.substr(kind.size())),
-                                 {},
-                                 {}});
+        for (const definition_kind kind :
+             {definition_kind::template_, definition_kind::access, definition_kind::instance}) {
+            const std::string_view word = kind_word(kind);
+            if (line.starts_with(word) && line.substr(word.size()).starts_with(' '))
+                found.push_back({kind, std::string(line.substr(word.size() + 1)), {}, {}});
+        }
         if (found.empty())
             continue;
         dumped_definition& last = found.back();
@@ -43,37 +44,26 @@ std::vector<dumped_definition> dumped_definitions(std::string_view dump) {
     return found;
 }
 
-// The key of a definition of a kind by name, without regard to the case of A to Z.
-std::string kind_and_name(std::string_view kind, std::string_view name) {
-    return std::string(kind).append(" ").append(folded_name(name));
-}
-
 } // namespace
 
 std::string definition_list(std::string_view dump, const definition_outline& outline) {
     const std::vector<dumped_definition> definitions = dumped_definitions(dump);
-    // Where the outline has each definition (those it lacks come last), and the template
-    // whose root object is a definition's root: the one it is bound to. One lookup each.
-    const std::vector<definition_header>& headers = outline.definitions();
-    std::unordered_map<std::string, std::size_t> position_of;
-    for (std::size_t i = 0; i < headers.size(); ++i)
-        position_of.try_emplace(kind_and_name(headers[i].kind, headers[i].name), i);
+    // The template whose root object is a definition's root: the one it is bound to.
     std::unordered_map<std::string, std::string_view> template_with_root;
     for (const dumped_definition& t : definitions)
-        if (t.kind == "Template" && !t.root.empty())
+        if (t.kind == definition_kind::template_ && !t.root.empty())
             template_with_root.try_emplace(folded_name(t.root), t.name);
 
+    // In the outline's order, those it lacks (at none) last. One lookup each.
     std::vector<std::pair<std::size_t, const dumped_definition*>> ordered;
-    for (const dumped_definition& d : definitions) {
-        const auto found = position_of.find(kind_and_name(d.kind, d.name));
-        ordered.emplace_back(found == position_of.end() ? headers.size() : found->second, &d);
-    }
+    for (const dumped_definition& d : definitions)
+        ordered.emplace_back(outline.position_of(d.kind, d.name), &d);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string list;
     for (const auto& [position, d] : ordered) {
-        list.append(d->kind).append(" ").append(d->name);
-        if (d->kind == "Template") {
+        list.append(kind_word(d->kind)).append(" ").append(d->name);
+        if (d->kind == definition_kind::template_) {
             list.append(" root ").append(d->root.empty() ? "-" : d->root);
         } else {
             const auto bound = d->root.empty() ? template_with_root.end()

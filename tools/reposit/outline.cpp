@@ -29,10 +29,18 @@ void definition_outline::follow(const source_file& file) {
 // an open definition open; any other closes the open one and opens its own.
 void definition_outline::on_header(definition_kind kind, std::string_view name,
                                    const std::string& path, long line) {
-    if (name.empty() || !taken_[static_cast<std::size_t>(kind)].insert(folded_name(name)).second)
+    if (name.empty() || !positions_[static_cast<std::size_t>(kind)]
+                             .try_emplace(folded_name(name), definitions_.size())
+                             .second)
         return;
     open_ = definitions_.size();
     definitions_.push_back({std::string(kind_word(kind)), std::string(name), path, line});
+}
+
+std::size_t definition_outline::position_of(definition_kind kind, std::string_view name) const {
+    const auto& positions = positions_[static_cast<std::size_t>(kind)];
+    const auto found = positions.find(folded_name(name));
+    return found == positions.end() ? none : found->second;
 }
 
 } // namespace reposit_tool

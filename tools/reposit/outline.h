@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace reposit_tool {
@@ -37,13 +37,16 @@ class definition_outline {
         return open_ < definitions_.size() ? &definitions_[open_] : nullptr;
     }
 
+    // Where definitions() has the definition of this kind and name, letter case aside, or none.
+    std::size_t position_of(definition_kind kind, std::string_view name) const;
+
   private:
     void on_header(definition_kind kind, std::string_view name, const std::string& path, long line);
 
     std::vector<definition_header> definitions_;
-    // The names each kind has taken, with A to Z folded to lower case: one lookup per header
-    // line, however many came before.
-    std::array<std::unordered_set<std::string>, 3> taken_;
+    // The position of each name a kind has taken, with A to Z folded to lower case: one lookup
+    // per header line, however many came before.
+    std::array<std::unordered_map<std::string, std::size_t>, 3> positions_;
     std::size_t open_ = static_cast<std::size_t>(-1);
 };
 
