@@ -105,9 +105,9 @@ class definition_reading {
         }
     }
 
-    // The library reads a scratch copy of the bytes, the outline and the model follow them.
-    // A file the tool could not read is left to the library, which reports it as it reports
-    // any file.
+    // The library reads a scratch copy of the bytes, the model follows them and the outline
+    // takes what the model found. A file the tool could not read is left to the library, which
+    // reports it as it reports any file.
     void read(definition_input input) {
         if (!input.bytes && input.path == "-") {
             complain("cannot read standard input");
@@ -127,7 +127,7 @@ class definition_reading {
         rp_read(directory_variable, read.c_str(), &status);
         if (input.bytes && status != 1) {
             model_.follow(input.shown, std::move(*input.bytes));
-            outline_.follow(model_.files().back());
+            outline_.follow(model_);
         }
         print_new(status == 1 || status == 2, read, input.shown);
         if (status == RP_STATUS_NO_MEMORY)

@@ -491,4 +491,10 @@ std::size_t definition_model::template_with_root(std::string_view root_name) con
     return found == template_roots_.end() ? none : found->second;
 }
 
+// Only a header that makes a definition opens a kind, and any end line closes it: while a
+// kind is open, the open definition is the last one made.
+std::size_t definition_model::still_open() const {
+    return open_kind_ < 0 ? none : definitions_.size() - 1;
+}
+
 } // namespace reposit_tool

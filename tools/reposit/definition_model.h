@@ -109,6 +109,8 @@ class definition_model {
     std::size_t file_named(std::string_view path) const;
     // The template whose root object has this name, or none.
     std::size_t template_with_root(std::string_view root_name) const;
+    // The definition that no end line has closed, or none.
+    std::size_t still_open() const;
 
   private:
     struct reader_state;

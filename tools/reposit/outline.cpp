@@ -3,8 +3,6 @@
 // order, and which one is still open when the last file ends.
 #include "outline.h"
 
-#include "definition_model.h"
-
 namespace reposit_tool {
 
 std::string folded_name(std::string_view name) {
@@ -14,27 +12,16 @@ std::string folded_name(std::string_view name) {
     return key;
 }
 
-void definition_outline::follow(const source_file& file) {
-    for (std::size_t n = 0; n < file.pieces.size(); ++n) {
-        const piece_tokens tokens = tokens_of(file.pieces[n]);
-        const std::optional<definition_kind> kind = kind_named(tokens.class_token.text);
-        if (kind && class_of(tokens.class_token.text) == line_class::header)
-            on_header(*kind, tokens.name.text, file.path, static_cast<long>(n + 1));
-        else if (kind) // an end line
-            open_ = static_cast<std::size_t>(-1);
+// The model makes a definition of a header only for a name its kind does not have yet.
+void definition_outline::follow(const definition_model& model) {
+    const std::vector<model_definition>& made = model.definitions();
+    for (std::size_t i = definitions_.size(); i < made.size(); ++i) {
+        const model_definition& d = made[i];
+        positions_[static_cast<std::size_t>(d.kind)].emplace(folded_name(d.name), i);
+        definitions_.push_back(
+            {std::string(kind_word(d.kind)), d.name, model.files()[d.at.file].path, d.at.line});
     }
-}
-
-// A header without a name, or with a name its kind already has, is skipped and leaves
-// an open definition open; any other closes the open one and opens its own.
-void definition_outline::on_header(definition_kind kind, std::string_view name,
-                                   const std::string& path, long line) {
-    if (name.empty() || !positions_[static_cast<std::size_t>(kind)]
-                             .try_emplace(folded_name(name), definitions_.size())
-                             .second)
-        return;
-    open_ = definitions_.size();
-    definitions_.push_back({std::string(kind_word(kind)), std::string(name), path, line});
+    open_ = model.still_open();
 }
 
 std::size_t definition_outline::position_of(definition_kind kind, std::string_view name) const {

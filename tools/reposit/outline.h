@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The outline of definition files: which definitions their header lines open, in file
-// order, and which one is still open when the last file ends. The library keeps this to
-// itself, so the tool follows the header and end lines of the pieces it cut.
+// order, and which one is still open when the last file ends, as the definition model found
+// them; the outline outlives the model and its texts.
 #pragma once
 
 #include "definition_model.h"
-#include "source_text.h"
 
 #include <algorithm>
 #include <array>
@@ -25,9 +24,8 @@ struct definition_header {
 
 class definition_outline {
   public:
-    // Follows one file, cut in the library's pieces of at most 79 characters. A header is
-    // taken as the library takes it: with a name that no definition of its kind has yet.
-    void follow(const source_file& file);
+    // Takes the definitions the model made since the last call, and the one it leaves open.
+    void follow(const definition_model& model);
 
     // Every definition opened, in file order.
     const std::vector<definition_header>& definitions() const { return definitions_; }
@@ -41,13 +39,10 @@ class definition_outline {
     std::size_t position_of(definition_kind kind, std::string_view name) const;
 
   private:
-    void on_header(definition_kind kind, std::string_view name, const std::string& path, long line);
-
     std::vector<definition_header> definitions_;
-    // The position of each name a kind has taken, with A to Z folded to lower case: one lookup
-    // per header line, however many came before.
+    // The position of each name of a kind, with A to Z folded to lower case.
     std::array<std::unordered_map<std::string, std::size_t>, 3> positions_;
-    std::size_t open_ = static_cast<std::size_t>(-1);
+    std::size_t open_ = none;
 };
 
 // A to Z in lower case, every other byte as it is.
