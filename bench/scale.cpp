@@ -10,7 +10,6 @@
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,8 @@ void lose_indexes() {
     rp::test_hooks::fail_index_allocation(1);
     read_file(stem + ".def");
     rp::test_hooks::fail_index_allocation(0);
-    if (indexes_in_use()) {
-        std::fprintf(stderr, "no index block failed\n");
-        std::exit(1);
-    }
+    if (indexes_in_use())
+        fail("no index block failed");
 }
 
 std::string model_instance_text(const std::string& name) {
