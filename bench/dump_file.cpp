@@ -88,8 +88,8 @@ void dump_for_json(benchmark::State& state) {
 } // namespace
 
 void register_dump_file(long max_n) {
-    add_benchmark("reposit_json", max_n, [](benchmark::State& s) { json_of_dump(s); });
-    add_benchmark("reposit_json_baseline", max_n, [](benchmark::State& s) { dump_for_json(s); });
+    add_side_by_side({{"reposit_json", json_of_dump}, {"reposit_json_baseline", dump_for_json}},
+                     max_n);
 }
 
 } // namespace rp_bench

@@ -204,8 +204,9 @@ void check_alone(benchmark::State& state) {
 
 void register_editor_response(long max_n) {
     const long n = max_n < largest_file ? max_n : largest_file;
-    add_benchmark("lsp_change_to_diagnostics", n, change_to_diagnostics);
-    add_benchmark("lsp_change_to_diagnostics_baseline", n, check_alone);
+    add_side_by_side({{"lsp_change_to_diagnostics", change_to_diagnostics},
+                      {"lsp_change_to_diagnostics_baseline", check_alone}},
+                     n);
 }
 
 } // namespace rp_bench
