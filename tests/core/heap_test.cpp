@@ -10,6 +10,7 @@
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
+#include "support/index_report.h"
 
 #include <gtest/gtest.h>
 
@@ -263,18 +264,6 @@ class last_room_of_a_class {
     std::vector<void*> held_;
 };
 
-struct index_report {
-    int in_use = -1, dropped = -1, rebuilt = -1;
-};
-
-index_report indexes_now() {
-    index_report r;
-    int status = -1;
-    rp_indexes(&r.in_use, &r.dropped, &r.rebuilt, &status);
-    EXPECT_EQ(status, 0);
-    return r;
-}
-
 // The objects of kind `kind` under `parent` in instance `name`, as rp_query finds them.
 std::vector<rp_object*> queried(const std::string& name, const char* kind, rp_object* parent) {
     rp_object* objects[4];
@@ -331,7 +320,7 @@ TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
         const std::string instances = instances_file(prefix, c.count);
         ASSERT_NE(size_class(instances.size() + 1), size_class(tree_record))
             << "the file's path would take a block of the class held";
-        const index_report before = indexes_now();
+        const rp_test::index_report before = rp_test::indexes_now();
         std::optional<last_room_of_a_class> held;
         if (!c.reported) { // more room than the read's records take of any class
             make_room_outside_the_class_of(tree_record, 16 * static_cast<std::size_t>(c.count));
@@ -346,14 +335,14 @@ TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
             EXPECT_EQ(status, RP_STATUS_NO_MEMORY);
         } else {
             EXPECT_EQ(status, 0);
-            const index_report after_read = indexes_now();
+            const rp_test::index_report after_read = rp_test::indexes_now();
             EXPECT_EQ(after_read.in_use, 0);
             EXPECT_EQ(after_read.dropped, before.dropped + 1);
             EXPECT_EQ(after_read.rebuilt, before.rebuilt);
             rp_object* root = nullptr;
             int find_status = -1;
             rp_find((prefix + "0").c_str(), &root, &find_status);
-            const index_report next_call = indexes_now();
+            const rp_test::index_report next_call = rp_test::indexes_now();
             EXPECT_EQ(next_call.in_use, 1);
             EXPECT_EQ(next_call.dropped, before.dropped + 1);
             EXPECT_EQ(next_call.rebuilt, before.rebuilt + 1);
