@@ -299,8 +299,10 @@ std::vector<rp_object*> looked_up(const std::string& prefix, int count) {
 // every chunk failing a record finds none at last, and the read reports it. Either way the
 // repository stays sound and rp_close releases it all.
 TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
-    // Every tree kept, however small: each instance read asks for the record of its tree,
-    // of a size class that none of the repository's own records has.
+    // Every tree kept, however small: each instance read asks for the record of its tree.
+    // No record of the repository's own is of its size class, so that with the room of that
+    // class held the tree's record is what asks for a chunk; a record that came to share the
+    // class would ask first, and the read would report.
     rp::test_hooks::keep_trees_from(1);
     constexpr std::size_t tree_record = sizeof(rp::index::tree_info);
     start();
