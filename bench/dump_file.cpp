@@ -7,8 +7,6 @@
 #include "json_writer.h"
 #include "reposit_int/reposit_int.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,7 +29,7 @@ void ensure_instance(long items) {
     name = unique_name("J");
     const std::string file = name + ".def";
     write_text(file, instance_text(name, shape::flat, items));
-    rp_read(directory_variable, file.c_str(), &status);
+    read_file(file);
     std::vector<int> ints(static_cast<std::size_t>(items), 7);
     std::vector<double> reals(static_cast<std::size_t>(items), 0.0862);
     char no_chars[1] = {0};
@@ -39,18 +37,14 @@ void ensure_instance(long items) {
     rp_putdata(name.c_str(), "FlatScalars", static_cast<int>(items), ints.data(), 0, no_counts,
                static_cast<int>(items), reals.data(), 0, no_counts, 0, no_chars, 0, no_counts,
                &status);
-    if (status != 0) {
-        std::fprintf(stderr, "the instance for the JSON benchmark: status %d\n", status);
-        std::exit(1);
-    }
+    expect(status, "the instance for the JSON benchmark");
     made = items;
 }
 
 void write_dump(const std::string& path) {
     int status = 0;
     rp_dump(path.c_str(), 0, 0, 1, &status);
-    if (status != 0)
-        std::exit(1);
+    expect(status, "rp_dump");
 }
 
 // What `reposit json DUMP -o OUT` does: read the file, parse it, write the JSON.
@@ -88,8 +82,8 @@ void dump_for_json(benchmark::State& state) {
 } // namespace
 
 void register_dump_file(long max_n) {
-    add_benchmark("reposit_json", max_n, [](benchmark::State& s) { json_of_dump(s); });
-    add_benchmark("reposit_json_baseline", max_n, [](benchmark::State& s) { dump_for_json(s); });
+    add_side_by_side({{"reposit_json", json_of_dump}, {"reposit_json_baseline", dump_for_json}},
+                     max_n);
 }
 
 } // namespace rp_bench

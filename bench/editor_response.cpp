@@ -3,18 +3,15 @@
 // diagnostics it publishes, with `reposit check` of that file alone as its baseline.
 #include "model.h"
 #include "suite.h"
+#include "tool_process.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace rp_bench {
 
@@ -50,29 +47,29 @@ std::string quoted_json(const std::string& text) {
 class server_process {
   public:
     server_process() {
+        // A server gone would end the benchmark by SIGPIPE at the next write, without a word;
+        // ignored, the write fails and the run ends saying so.
+        std::signal(SIGPIPE, SIG_IGN);
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            return;
+            fail("no pipe for reposit lsp");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
         posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
         posix_spawn_file_actions_addclose(&actions, to_child[1]);
         posix_spawn_file_actions_addclose(&actions, from_child[0]);
-        std::string program = RP_REPOSIT_PROGRAM, command = "lsp";
-        char* argv[] = {program.data(), command.data(), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
+        pid_ = start_tool({"lsp"}, actions);
         posix_spawn_file_actions_destroy(&actions);
         close(to_child[0]);
         close(from_child[1]);
         in_ = to_child[1];
         out_ = from_child[0];
     }
+    // Without stop(), the server sees its input end and exits.
     ~server_process() {
-        send(R"({"jsonrpc":"2.0","id":99,"method":"shutdown"})");
-        send(R"({"jsonrpc":"2.0","method":"exit"})");
-        close(in_);
+        if (in_ >= 0)
+            close(in_);
         close(out_);
         if (pid_ > 0)
             waitpid(pid_, nullptr, 0);
@@ -80,7 +77,23 @@ class server_process {
     server_process(const server_process&) = delete;
     server_process& operator=(const server_process&) = delete;
 
-    bool running() const { return pid_ > 0; }
+    // Shuts the server down as a client does; ends the run unless it answers and exits with 0.
+    void stop() {
+        if (!send(R"({"jsonrpc":"2.0","id":99,"method":"shutdown"})"))
+            fail("reposit lsp is gone before its shutdown");
+        for (std::string body = receive(); body.find(R"("id":99)") == std::string::npos;
+             body = receive())
+            if (body.empty())
+                fail("reposit lsp did not answer its shutdown");
+        if (!send(R"({"jsonrpc":"2.0","method":"exit"})"))
+            fail("reposit lsp is gone before its exit");
+        close(in_);
+        in_ = -1;
+        const int code = wait_for(pid_);
+        pid_ = -1;
+        if (code != 0)
+            fail("reposit lsp ended with " + ending(code));
+    }
 
     bool send(const std::string& body) {
         const std::string message =
@@ -155,29 +168,25 @@ void change_to_diagnostics(benchmark::State& state) {
     const std::string texts[2] = {quoted_json(definition_text(n, false)),
                                   quoted_json(definition_text(n, true))};
     server_process server;
-    if (!server.running() ||
-        !server.send(
+    if (!server.send(
             R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})") ||
         server.receive().empty() ||
         !server.send(
             R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":)" +
             uri + R"(,"languageId":"reposit","version":1,"text":)" + texts[0] + "}}}") ||
-        server.next_diagnostics() != 0) {
-        state.SkipWithError("reposit lsp did not start");
-        return;
-    }
+        server.next_diagnostics() != 0)
+        fail("reposit lsp did not open the file");
     long version = 1;
     for (auto _ : state) {
         const bool fault = ++version % 2 == 0;
-        server.send(
+        const bool sent = server.send(
             R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":)" +
             uri + R"(,"version":)" + std::to_string(version) + R"(},"contentChanges":[{"text":)" +
             texts[fault ? 1 : 0] + "}]}}");
-        if (server.next_diagnostics() != (fault ? 1 : 0)) {
-            state.SkipWithError("the diagnostics are not the file's");
-            return;
-        }
+        if (!sent || server.next_diagnostics() != (fault ? 1 : 0))
+            fail("reposit lsp: the diagnostics are not the file's");
     }
+    server.stop();
     per_item(state, n);
 }
 
@@ -185,23 +194,9 @@ void change_to_diagnostics(benchmark::State& state) {
 void check_alone(benchmark::State& state) {
     const long n = state.range(0);
     write_text("checked.def", definition_text(n, true));
-    const std::string path = work_path("checked.def");
-    std::string program = RP_REPOSIT_PROGRAM, check = "check", format = "--format=gnu";
-    std::string file = path;
-    char* argv[] = {program.data(), check.data(), format.data(), file.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    for (auto _ : state) {
-        pid_t pid = 0;
-        int status = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0 ||
-            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 1) {
-            state.SkipWithError("reposit check did not report the fault");
-            break;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const std::vector<std::string> arguments{"check", "--format=gnu", work_path("checked.def")};
+    for (auto _ : state)
+        run_tool(arguments, 1); // 1: the fault reported
     per_item(state, n);
 }
 
@@ -209,8 +204,9 @@ void check_alone(benchmark::State& state) {
 
 void register_editor_response(long max_n) {
     const long n = max_n < largest_file ? max_n : largest_file;
-    add_benchmark("lsp_change_to_diagnostics", n, change_to_diagnostics);
-    add_benchmark("lsp_change_to_diagnostics_baseline", n, check_alone);
+    add_side_by_side({{"lsp_change_to_diagnostics", change_to_diagnostics},
+                      {"lsp_change_to_diagnostics_baseline", check_alone}},
+                     n);
 }
 
 } // namespace rp_bench

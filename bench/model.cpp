@@ -69,14 +69,10 @@ void append_leaf(std::string& text, const char* kind) {
 
 } // namespace
 
-namespace {
-
-[[noreturn]] void fail(const std::string& what) {
+void fail(const std::string& what) {
     std::fprintf(stderr, "rp_bench: %s\n", what.c_str());
     std::exit(1);
 }
-
-} // namespace
 
 const std::string& work_dir() {
     static const std::string dir = [] {

@@ -24,6 +24,8 @@ const std::string& work_dir();
 std::string work_path(const std::string& file_name);
 void write_text(const std::string& file_name, const std::string& text);
 
+// Ends the program after saying `what` went wrong: a run that goes on would time a failure.
+[[noreturn]] void fail(const std::string& what);
 // Ends the program, after saying so, when `status` is not 0.
 void expect(int status, const char* what);
 // rp_read of a generated file, which must read without a message.

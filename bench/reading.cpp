@@ -95,11 +95,13 @@ enum class line_kind : unsigned char {
     attribute,
 };
 
-// One line's records, and whether they stay once the file is read: a template's and an
-// access's do, until rp_close; the read rows delete their instances.
+// One line's records, whether they stay once the file is read (a template's and an access's
+// do, until rp_close; the read rows delete their instances), and the length of its name (its
+// second token), which its name copy holds with a terminator.
 struct line_records {
     line_kind kind = line_kind::none;
     bool held = false;
+    std::size_t name_size = 0;
 };
 
 std::vector<line_records> records_of_lines(std::string_view text) {
@@ -122,7 +124,9 @@ std::vector<line_records> records_of_lines(std::string_view text) {
             kind = in_template ? line_kind::template_header : line_kind::definition_header;
         else if (word == "Object")
             kind = in_template ? line_kind::template_object : line_kind::object;
-        lines.push_back({kind, held});
+        std::string_view rest = line.substr(word.size());
+        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+        lines.push_back({kind, held, std::min(rest.find_first_of(" \t"), rest.size())});
         at = end + 1;
     }
     return lines;
@@ -153,23 +157,30 @@ constexpr line_blocks blocks_of(line_kind kind) {
 
 // The zero-filled blocks of the records of one file read again and again, made line by line
 // as a reader meets them and given back wiped: an instance's after each reading, the
-// templates' and accesses' when these records go (as rp_close gives them back).
+// templates' and accesses' when these records go (as rp_close gives them back). The sizes of
+// one reading's blocks are known from the lines before any is made.
 class file_records {
   public:
     explicit file_records(std::vector<line_records> lines) : lines_(std::move(lines)) {
         for (const line_records& line : lines_) {
             const line_blocks blocks = blocks_of(line.kind);
-            const std::size_t made = (blocks.record ? 1 : 0) + blocks.counter + blocks.name_copy;
-            (line.held ? held_per_reading_ : passing_per_reading_) += made;
+            if (blocks.record == 0)
+                continue;
+            std::vector<std::size_t>& sizes = line.held ? held_sizes_ : passing_sizes_;
+            sizes.push_back(blocks.record);
+            if (blocks.counter)
+                sizes.push_back(sizeof(std::int32_t));
+            if (blocks.name_copy)
+                sizes.push_back(line.name_size + 1);
         }
-        held_.reserve(held_per_reading_);
-        passing_.reserve(passing_per_reading_);
+        held_.reserve(held_sizes_.size());
+        passing_.reserve(passing_sizes_.size());
     }
     file_records(const file_records&) = delete;
     file_records& operator=(const file_records&) = delete;
     ~file_records() {
-        for (; readings_ > 0; --readings_)
-            give_back(true);
+        give_back(held_, held_sizes_);
+        give_back(passing_, passing_sizes_);
     }
 
     // The blocks of the next line, whose name (its second token) is `name`.
@@ -192,38 +203,26 @@ class file_records {
     // Ends one reading of the file: its instances' blocks go, and the next reading finds room
     // for the addresses of its blocks, so that no timed pass moves them.
     void end_reading() {
-        give_back(false);
+        give_back(passing_, passing_sizes_);
         line_ = 0;
-        ++readings_;
-        if (held_.capacity() < held_.size() + held_per_reading_)
-            held_.reserve(std::max(2 * held_.capacity(), held_.size() + held_per_reading_));
+        const std::size_t per_reading = held_sizes_.size();
+        if (held_.capacity() < held_.size() + per_reading)
+            held_.reserve(std::max(2 * held_.capacity(), held_.size() + per_reading));
     }
 
   private:
-    // The blocks of one reading's held lines, or of its other lines, from the start of theirs.
-    void give_back(bool held) {
-        std::vector<void*>& kept = held ? held_ : passing_;
-        std::size_t at = 0;
-        for (const line_records& line : lines_) {
-            const line_blocks blocks = blocks_of(line.kind);
-            if (line.held != held || blocks.record == 0)
-                continue;
-            free_wiped(kept[at++], blocks.record);
-            if (blocks.counter)
-                free_wiped(kept[at++], sizeof(std::int32_t));
-            if (blocks.name_copy) {
-                char* const copy = static_cast<char*>(kept[at++]);
-                free_wiped(copy, std::strlen(copy) + 1);
-            }
-        }
-        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(at));
+    // Frees the blocks of whole readings, in the order they were made, one reading's sized as
+    // `sizes` says.
+    static void give_back(std::vector<void*>& kept, const std::vector<std::size_t>& sizes) {
+        for (std::size_t at = 0; at < kept.size(); ++at)
+            free_wiped(kept[at], sizes[at % sizes.size()]);
+        kept.clear();
     }
 
     std::vector<line_records> lines_;
     std::vector<void*> held_, passing_;
-    std::size_t held_per_reading_ = 0, passing_per_reading_ = 0;
+    std::vector<std::size_t> held_sizes_, passing_sizes_; // one reading's blocks, in order
     std::size_t line_ = 0;
-    long readings_ = 0;
 };
 
 // Reads the file whole, splits it into lines and the lines into tokens, hashes each token as

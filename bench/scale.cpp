@@ -10,7 +10,6 @@
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,8 @@ void lose_indexes() {
     rp::test_hooks::fail_index_allocation(1);
     read_file(stem + ".def");
     rp::test_hooks::fail_index_allocation(0);
-    if (indexes_in_use()) {
-        std::fprintf(stderr, "no index block failed\n");
-        std::exit(1);
-    }
+    if (indexes_in_use())
+        fail("no index block failed");
 }
 
 std::string model_instance_text(const std::string& name) {
@@ -138,29 +135,16 @@ wide_model many_kinds_text(long n) {
     return model;
 }
 
-void read_wide(benchmark::State& state) {
+// The template, access and instance that `model_of(N)` makes, read from one file per
+// iteration. With `after_failure`, a small template is read first with the next index block
+// failing, so that the indexes are lost and the timed read begins by making them anew from the
+// records.
+template <class Model>
+void read_model_files(benchmark::State& state, Model&& model_of, bool after_failure) {
     const long n = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
-        const wide_model model = wide_text(n);
-        write_text(model.stem + ".def", model.text);
-        state.ResumeTiming();
-        read_file(model.stem + ".def");
-        state.PauseTiming();
-        delete_instance(model.stem + "_i");
-        state.ResumeTiming();
-    }
-    per_item(state, n);
-}
-
-// The template, access and instance of N kinds read from one file per iteration. With
-// `after_failure`, a small template is read first with the next index block failing, so that
-// the indexes are lost and the timed read begins by making them anew from the records.
-void read_kinds(benchmark::State& state, bool after_failure) {
-    const long n = state.range(0);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const wide_model model = many_kinds_text(n);
+        const wide_model model = model_of(n);
         write_text(model.stem + ".def", model.text);
         if (after_failure)
             lose_indexes();
@@ -248,9 +232,9 @@ void transfer_through(benchmark::State& state, const wide_model& model, transfer
 void register_index_recovery(long max_n) {
     const long kinds_max_n = max_n < 100000 ? max_n : 100000;
     add_benchmark("kinds_read_after_index_failure", kinds_max_n,
-                  [](benchmark::State& s) { read_kinds(s, true); });
+                  [](benchmark::State& s) { read_model_files(s, many_kinds_text, true); });
     add_benchmark("kinds_read_after_index_failure_baseline", kinds_max_n,
-                  [](benchmark::State& s) { read_kinds(s, false); });
+                  [](benchmark::State& s) { read_model_files(s, many_kinds_text, false); });
 }
 
 void register_scale(long max_n) {
@@ -265,7 +249,8 @@ void register_scale(long max_n) {
     });
     add_benchmark("small_files_beside_held", max_n,
                   [](benchmark::State& s) { small_files_beside(s); });
-    add_benchmark("wide_read", files_max_n, [](benchmark::State& s) { read_wide(s); });
+    add_benchmark("wide_read", files_max_n,
+                  [](benchmark::State& s) { read_model_files(s, wide_text, false); });
     add_benchmark("wide_allocate", files_max_n, [](benchmark::State& s) { allocate_wide(s); });
     add_benchmark("wide_put", files_max_n, [](benchmark::State& s) {
         transfer_through(s, wide_text(s.range(0)), transfer_kind::put);

@@ -3,14 +3,13 @@
 // of one object and N definitions: per item, each command's time should not grow with N.
 #include "model.h"
 #include "suite.h"
+#include "tool_process.h"
 
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
-
-#include <sys/wait.h>
+#include <vector>
 
 namespace rp_bench {
 
@@ -52,14 +51,6 @@ std::string shape_word(input_shape form) {
     return {};
 }
 
-// Runs the tool with its output thrown away; its exit code.
-int run_tool(const std::string& arguments) {
-    const std::string command =
-        std::string("\"") + RP_REPOSIT_PROGRAM + "\" " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The definition file and its dump for a shape and size, written once.
 struct inputs {
     std::string definitions, dump;
@@ -73,10 +64,7 @@ const inputs& inputs_for(input_shape form, long n) {
     const std::string stem = "tool_" + shape_word(form) + "_" + std::to_string(n);
     write_text(stem + ".def", definition_text(form, n));
     inputs in{work_path(stem + ".def"), work_path(stem + ".dump")};
-    if (run_tool("dump -o \"" + in.dump + "\" \"" + in.definitions + "\"") != 0) {
-        std::fprintf(stderr, "the tool could not dump %s\n", in.definitions.c_str());
-        std::exit(1);
-    }
+    run_tool({"dump", "-o", in.dump, in.definitions});
     return made.emplace(std::pair(form, n), in).first->second;
 }
 
@@ -98,11 +86,12 @@ constexpr std::array<tool_command, 6> commands{{
 void run_command(benchmark::State& state, const tool_command& c, input_shape form) {
     const long n = state.range(0);
     const inputs& in = inputs_for(form, n);
-    const std::string file = "\"" + (c.reads_dump ? in.dump : in.definitions) + "\"";
-    const std::string arguments = c.name + (" " + file) + (c.file_twice ? " " + file : "");
+    const std::string& file = c.reads_dump ? in.dump : in.definitions;
+    std::vector<std::string> arguments{c.name, file};
+    if (c.file_twice)
+        arguments.push_back(file);
     for (auto _ : state)
-        if (run_tool(arguments) != 0)
-            state.SkipWithError("the tool failed");
+        run_tool(arguments);
     per_item(state, n);
 }
 

@@ -6,6 +6,7 @@
 #include "core/bound_index.h"
 #include "core/flat_table.h"
 #include "core/index_keys.h"
+#include "core/indexes.h"
 #include "core/kind_index.h"
 #include "core/records.h"
 #include "core/state.h"

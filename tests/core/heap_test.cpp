@@ -3,16 +3,20 @@
 // a chunk the heap cannot give failing like any allocation, and every chunk back at rp_close.
 #include "core/consistency.h"
 #include "core/heap.h"
+#include "core/indexes.h"
 #include "core/state.h"
 #include "core/test_hooks.h"
+#include "core/tree_index.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
+#include "support/index_report.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,37 +219,143 @@ TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
     }
 }
 
+// The size class the slabs serve a block of `bytes` from.
+std::size_t size_class(std::size_t bytes) {
+    return (bytes - 1) / rp::slab::granule;
+}
+
+// Gives every size class but that of `bytes` room for `room` blocks more: a page keeps its
+// class once it has one, and the blocks given back leave their slots free on it.
+void make_room_outside_the_class_of(std::size_t bytes, std::size_t room) {
+    std::vector<void*> blocks(room);
+    for (std::size_t c = 0; c < rp::slab::size_classes; ++c) {
+        const std::size_t size = (c + 1) * rp::slab::granule;
+        if (size_class(size) == size_class(bytes))
+            continue;
+        for (void*& block : blocks)
+            ASSERT_NE(block = rp::heap::obtain_uncharged(size), nullptr);
+        for (void* block : blocks)
+            rp::heap::release_uncharged(block, size);
+    }
+}
+
+// Takes every free slot of the class of `bytes`, and the pages of the newest chunk that no
+// class has taken yet, for itself: the next block of that class is the one to need a chunk.
+class last_room_of_a_class {
+  public:
+    explicit last_room_of_a_class(std::size_t bytes) : bytes_(bytes) {
+        const rp::slab::slab_state& slabs = rp::state.heap.slabs;
+        while (slabs.pages_with_room[size_class(bytes)] || slabs.unused_pages != slabs.chunk_end) {
+            void* const block = rp::heap::obtain_uncharged(bytes);
+            if (!block)
+                break;
+            held_.push_back(block);
+        }
+    }
+    last_room_of_a_class(const last_room_of_a_class&) = delete;
+    last_room_of_a_class& operator=(const last_room_of_a_class&) = delete;
+    ~last_room_of_a_class() {
+        for (void* block : held_)
+            rp::heap::release_uncharged(block, bytes_);
+    }
+
+  private:
+    std::size_t bytes_;
+    std::vector<void*> held_;
+};
+
+// The objects of kind `kind` under `parent` in instance `name`, as rp_query finds them.
+std::vector<rp_object*> queried(const std::string& name, const char* kind, rp_object* parent) {
+    rp_object* objects[4];
+    int found = 0, status = -1;
+    rp_query(name.c_str(), kind, &parent, 4, objects, &found, &status);
+    EXPECT_EQ(status, 0) << name << " " << kind;
+    return {objects, objects + found};
+}
+
+// What the lookups of the entry points give for the instances <prefix>0, <prefix>1, ...:
+// each one's root, its A objects and the B under each of them.
+std::vector<rp_object*> looked_up(const std::string& prefix, int count) {
+    std::vector<rp_object*> found;
+    for (int n = 0; n < count; ++n) {
+        const std::string name = prefix + std::to_string(n);
+        int status = -1;
+        rp_object* root = nullptr;
+        rp_find(name.c_str(), &root, &status);
+        found.push_back(root);
+        for (rp_object* a : queried(name, "A", root)) {
+            found.push_back(a);
+            for (rp_object* b : queried(name, "B", a))
+                found.push_back(b);
+        }
+    }
+    return found;
+}
+
 // Through the entry points, a chunk that cannot be had is reported or absorbed as any failed
-// allocation is: the read says that memory ran out, or the indexes lost the block they asked
-// for, were dropped, and the read went on. With every chunk failing a record finds none at
-// last, and the read reports it. Either way the repository stays sound and rp_close releases
-// it all.
+// allocation is. Where the first block to need a chunk is one of the indexes', the indexes
+// lose it, are dropped, and the read goes on: the records find room in the pages their
+// classes hold, the indexes are made anew at the next call and answer as a walk does. With
+// every chunk failing a record finds none at last, and the read reports it. Either way the
+// repository stays sound and rp_close releases it all.
 TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
-    // Every tree kept, however small: the indexes' blocks come first in the read's chunks.
+    // Every tree kept, however small: each instance read asks for the record of its tree.
+    // No record of the repository's own is of its size class, so that with the room of that
+    // class held the tree's record is what asks for a chunk; a record that came to share the
+    // class would ask first, and the read would report.
     rp::test_hooks::keep_trees_from(1);
+    constexpr std::size_t tree_record = sizeof(rp::index::tree_info);
     start();
     ASSERT_EQ(read_definitions(template_file()), 0);
     const struct {
+        const char* what;
         void (*fail)(long long);
+        int count;
         bool reported;
     } cases[] = {
-        {rp::test_hooks::fail_slab_chunk, false},
-        {rp::test_hooks::fail_slab_chunks_from, true},
+        {"absorbed", rp::test_hooks::fail_slab_chunk, 100, false},
+        {"reported", rp::test_hooks::fail_slab_chunks_from, 5000, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reported);
-        const std::string instances = instances_file("I" + std::to_string(c.reported) + "_", 5000);
-        const long long losses = rp::state.index_losses;
+        SCOPED_TRACE(c.what);
+        const std::string prefix = std::string(c.what) + "_";
+        const std::string instances = instances_file(prefix, c.count);
+        ASSERT_NE(size_class(instances.size() + 1), size_class(tree_record))
+            << "the file's path would take a block of the class held";
+        const rp_test::index_report before = rp_test::indexes_now();
+        std::optional<last_room_of_a_class> held;
+        if (!c.reported) { // more room than the read's records take of any class
+            make_room_outside_the_class_of(tree_record, 16 * static_cast<std::size_t>(c.count));
+            held.emplace(tree_record);
+        }
         c.fail(1);
         const int status = read_definitions(instances);
         EXPECT_EQ(rp::state.tests.chunk.countdown, 0) << "the read asked for a chunk";
-        if (status == 0) {
-            EXPECT_FALSE(c.reported);
-            EXPECT_EQ(rp::state.index_losses, losses + 1);
-        } else {
-            EXPECT_EQ(status, RP_STATUS_NO_MEMORY);
-        }
         rp::test_hooks::fail_slab_chunk(0);
+        held.reset();
+        if (c.reported) {
+            EXPECT_EQ(status, RP_STATUS_NO_MEMORY);
+        } else {
+            EXPECT_EQ(status, 0);
+            const rp_test::index_report after_read = rp_test::indexes_now();
+            EXPECT_EQ(after_read.in_use, 0);
+            EXPECT_EQ(after_read.dropped, before.dropped + 1);
+            EXPECT_EQ(after_read.rebuilt, before.rebuilt);
+            rp_object* root = nullptr;
+            int find_status = -1;
+            rp_find((prefix + "0").c_str(), &root, &find_status);
+            const rp_test::index_report next_call = rp_test::indexes_now();
+            EXPECT_EQ(next_call.in_use, 1);
+            EXPECT_EQ(next_call.dropped, before.dropped + 1);
+            EXPECT_EQ(next_call.rebuilt, before.rebuilt + 1);
+            rp::test_hooks::clear_index_declines();
+            const std::vector<rp_object*> indexed = looked_up(prefix, c.count);
+            EXPECT_EQ(rp::test_hooks::index_declines(), 0) << "a lookup walked";
+            EXPECT_EQ(indexed.size(), 4 * static_cast<std::size_t>(c.count));
+            rp::test_hooks::set_indexes_enabled(false);
+            EXPECT_EQ(looked_up(prefix, c.count), indexed);
+            rp::test_hooks::set_indexes_enabled(true);
+        }
         EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
     }
     rp_close();

@@ -12,6 +12,7 @@
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
+#include "support/index_report.h"
 
 #include <gtest/gtest.h>
 
@@ -251,18 +252,6 @@ void PrintTo(const lost_case& c, std::ostream* out) {
 
 class IndexesLost : public testing::TestWithParam<lost_case> {};
 
-struct index_report {
-    int in_use = -1, dropped = -1, rebuilt = -1;
-};
-
-index_report indexes_now() {
-    index_report r;
-    int status = -1;
-    rp_indexes(&r.in_use, &r.dropped, &r.rebuilt, &status);
-    EXPECT_EQ(status, 0);
-    return r;
-}
-
 // After the failing call the caller can see that the library runs without its indexes; the
 // next call makes them anew, and from then on every lookup answers from them (none declines,
 // kind runs, bound objects and long attribute lists included) and they agree with the
@@ -283,7 +272,7 @@ TEST_P(IndexesLost, TheyComeBackAtTheNextCall) {
         rp_allocate("Site", "Gauge", &root, &made, &status);
         ASSERT_EQ(status, 0);
     }
-    const index_report after_failure = indexes_now();
+    const rp_test::index_report after_failure = rp_test::indexes_now();
     EXPECT_EQ(after_failure.in_use, 0);
     EXPECT_EQ(after_failure.dropped, 1);
     EXPECT_EQ(after_failure.rebuilt, 0);
@@ -307,7 +296,7 @@ TEST_P(IndexesLost, TheyComeBackAtTheNextCall) {
     rp_find("Read", &found, &status);
     EXPECT_NE(found, nullptr);
 
-    const index_report back = indexes_now();
+    const rp_test::index_report back = rp_test::indexes_now();
     EXPECT_EQ(back.in_use, 1);
     EXPECT_EQ(back.dropped, 1);
     EXPECT_EQ(back.rebuilt, 1);
@@ -427,9 +416,9 @@ TEST(Indexes, AnInstanceGrownPastTheThresholdIsKeptWithItsTemplate) {
         if (failing)
             rp::test_hooks::fail_index_allocation(1);
         grow_site(root, 1); // the tree now has the threshold's number of objects
-        EXPECT_EQ(indexes_now().in_use, failing ? 0 : 1);
+        EXPECT_EQ(rp_test::indexes_now().in_use, failing ? 0 : 1);
         grow_site(root, 60);
-        EXPECT_EQ(indexes_now().rebuilt, failing ? 1 : 0);
+        EXPECT_EQ(rp_test::indexes_now().rebuilt, failing ? 1 : 0);
         rp_object* units[64];
         int n_units = -1;
         rp_query("Site", "Unit", &root, 64, units, &n_units, &status);
@@ -482,7 +471,7 @@ TEST(Indexes, InUseUntilMemoryRunsShort) {
     int status = -1;
     rp_initialize(rp_test::scratch_path("in_use.messages").c_str(), &status);
     read_plant();
-    const index_report now = indexes_now();
+    const rp_test::index_report now = rp_test::indexes_now();
     EXPECT_EQ(now.in_use, 1);
     EXPECT_EQ(now.dropped, 0);
     EXPECT_EQ(now.rebuilt, 0);

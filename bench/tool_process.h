@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: Apache-2.0
+// The reposit program run as a child of the benchmarks, spawned without a shell between.
+#pragma once
+
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace rp_bench {
+
+// Starts the reposit program with `arguments` (each passed as it stands, spaces and all), its
+// standard streams as `actions` sets them; ends the run, after saying so, when it cannot.
+pid_t start_tool(const std::vector<std::string>& arguments,
+                 const posix_spawn_file_actions_t& actions);
+
+// Waits for the child `pid`: its exit code, or -1 when a signal ended it.
+int wait_for(pid_t pid);
+// How a child ended, from what wait_for said, in words: "exit code 2", "a signal".
+std::string ending(int code);
+
+// Runs the reposit program with `arguments` to its end, its output thrown away; ends the run,
+// after saying so, unless it exits with `expected`.
+void run_tool(const std::vector<std::string>& arguments, int expected = 0);
+
+} // namespace rp_bench
