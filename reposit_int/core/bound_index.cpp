@@ -10,7 +10,9 @@ namespace rp::index {
 namespace {
 
 bool all_bound(const index_set& indexes, const rp_object* root) noexcept {
-    const tree_info* const tree = root ? tree_of(indexes, root) : nullptr;
+    if (!root || shallow_unkept_root(indexes, root))
+        return false;
+    const tree_info* const tree = tree_of(indexes, root);
     return tree && tree->bound.count == tree->objects;
 }
 

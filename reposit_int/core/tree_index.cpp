@@ -89,11 +89,8 @@ struct unkept_tree {
     std::int64_t objects;
 };
 unkept_tree unkept_tree_of(const index_set& indexes, const rp_object* object) noexcept {
-    const std::int64_t threshold = trees_kept_from();
-    rp_object* const root = root_within(object, threshold);
-    if (!root || indexes.trees.find(root))
-        return {nullptr, 0};
-    return {root, objects_up_to(root, threshold)};
+    rp_object* const root = shallow_unkept_root(indexes, object);
+    return {root, root ? objects_up_to(root, trees_kept_from()) : 0};
 }
 
 // The template object of `object` in the tree under `template_root`: the first of its name.
@@ -109,6 +106,11 @@ const rp_object* template_object(index_set& indexes, const rp_object* object,
 }
 
 } // namespace
+
+rp_object* shallow_unkept_root(const index_set& indexes, const rp_object* object) noexcept {
+    rp_object* const root = root_within(object, trees_kept_from());
+    return root && !indexes.trees.find(root) ? root : nullptr;
+}
 
 const object_names* names_of(index_set& indexes, tree_info& tree, rp_object* root) noexcept {
     if (!tree.names_unique)
@@ -140,6 +142,8 @@ std::optional<rp_object*> named_from(index_set& indexes, const rp_object* cursor
                                      std::string_view name) noexcept {
     if (!cursor)
         return nullptr;
+    if (shallow_unkept_root(indexes, cursor))
+        return std::nullopt;
     tree_info* const tree = tree_of(indexes, cursor);
     rp_object* const root = tree ? root_of(indexes, cursor) : nullptr;
     const object_names* const names = root ? names_of(indexes, *tree, root) : nullptr;

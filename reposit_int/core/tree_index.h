@@ -65,6 +65,12 @@ inline std::int64_t trees_kept_from() noexcept {
 // the index does not keep costs a walk bounded by the threshold, however large it is.
 std::int64_t objects_up_to(const rp_object* root, std::int64_t limit) noexcept;
 
+// The root of the tree of `object`, a live record, when the index does not keep that tree and
+// the object is less deep than the threshold; null otherwise. The small table of trees tells
+// it without a probe of the objects table, which is large while a large tree is held. Caller
+// handles are told by the objects table alone, since a stale one must not be followed.
+rp_object* shallow_unkept_root(const index_set& indexes, const rp_object* object) noexcept;
+
 // Notes the tree under `root`, which the index does not keep, whole from its records: each
 // object's children in sibling order, parents before their children. `template_root` is that
 // of the template it is bound to (null for a template): the objects that carry their template
