@@ -2,7 +2,8 @@
 // The reading rows: rp_read of one file of N items, each a template, an access and an
 // instance of two objects (narrow) or of two objects with ten more Reals each (wide), beside
 // the plain pass over the same bytes that any reader must make, and beside its floor: that
-// pass with the heap blocks of the file's records.
+// pass with the heap blocks of the file's records; and the narrow read beside a large held
+// instance, against the same read without it.
 #include "baselines.h"
 #include "instance.h"
 #include "model.h"
@@ -80,6 +81,15 @@ void read_items(benchmark::State& state, int extra_reals) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     per_item(state, n);
+}
+
+// The narrow read while a flat instance of N objects is held, which the indexes keep: a read
+// that makes only small trees should not pay for the large tree's entries.
+void read_items_beside_held(benchmark::State& state) {
+    built_instance held = new_instance("Held");
+    grow(held, shape::flat, state.range(0));
+    read_items(state, 0);
+    delete_instance(held.name);
 }
 
 // The heap work a line of a definition file makes its records do: a header with its counter
@@ -323,6 +333,9 @@ void register_reading(long max_n) {
              {row, [=](benchmark::State& s) { read_items(s, extra); }}},
             max_n);
     }
+    add_side_by_side({{"read_beside_held_baseline", [](benchmark::State& s) { read_items(s, 0); }},
+                      {"read_beside_held", read_items_beside_held}},
+                     max_n);
 }
 
 } // namespace rp_bench
