@@ -396,6 +396,26 @@ void grow_site(rp_object* root, int count, const char* instance = "Site") {
     }
 }
 
+// rp_new of an instance of Plant called `name`, grown by `count` children as grow_site does.
+rp_object* new_site(const char* name, int count) {
+    int status = -1;
+    rp_object* root = nullptr;
+    rp_new(name, "Plant", &root, &status);
+    EXPECT_EQ(status, 0);
+    grow_site(root, count, name);
+    return root;
+}
+
+// The number of Units rp_query finds under the root of the instance `name`.
+int units_in(const char* name, rp_object* root) {
+    rp_object* units[64];
+    int n_units = -1;
+    int status = -1;
+    rp_query(name, "Unit", &root, 64, units, &n_units, &status);
+    EXPECT_EQ(status, 0);
+    return n_units;
+}
+
 // An instance grown past the threshold by rp_allocate is kept, and its small template with
 // it, which the kind runs need; the template's blocks stay after the instance goes, its
 // records' blocks do not. Where the indexes run out of memory as the tree reaches the
@@ -408,10 +428,8 @@ TEST(Indexes, AnInstanceGrownPastTheThresholdIsKeptWithItsTemplate) {
         read_plant();
         const long long records_before =
             rp::test_hooks::live_blocks() - rp::test_hooks::index_blocks();
-        rp_object* root = nullptr;
-        rp_new("Site", "Plant", &root, &status);
         const int small = static_cast<int>(rp::index::kept_tree_objects) - 2;
-        grow_site(root, small);
+        rp_object* const root = new_site("Site", small);
         EXPECT_FALSE(rp::index::fully_bound(root)) << "a small instance is not kept";
         if (failing)
             rp::test_hooks::fail_index_allocation(1);
@@ -419,10 +437,7 @@ TEST(Indexes, AnInstanceGrownPastTheThresholdIsKeptWithItsTemplate) {
         EXPECT_EQ(rp_test::indexes_now().in_use, failing ? 0 : 1);
         grow_site(root, 60);
         EXPECT_EQ(rp_test::indexes_now().rebuilt, failing ? 1 : 0);
-        rp_object* units[64];
-        int n_units = -1;
-        rp_query("Site", "Unit", &root, 64, units, &n_units, &status);
-        EXPECT_EQ(n_units, (small + 61 + 1) / 3);
+        EXPECT_EQ(units_in("Site", root), (small + 61 + 1) / 3);
         EXPECT_EQ(rp::test_hooks::index_declines(), 0);
         EXPECT_TRUE(rp::index::fully_bound(root));
         EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
@@ -441,14 +456,11 @@ TEST(Indexes, TablesGiveBackTheRoomOfAnInstanceThatWent) {
     int status = -1;
     rp_initialize(rp_test::scratch_path("room.messages").c_str(), &status);
     read_plant();
-    rp_object* kept = nullptr;
-    rp_new("Kept", "Plant", &kept, &status);
-    grow_site(kept, static_cast<int>(rp::index::kept_tree_objects) + 8, "Kept");
+    const int kept_children = static_cast<int>(rp::index::kept_tree_objects) + 8;
+    rp_object* const kept = new_site("Kept", kept_children);
     const std::size_t beside = rp::test_hooks::index_heap_bytes();
 
-    rp_object* root = nullptr;
-    rp_new("Site", "Plant", &root, &status);
-    grow_site(root, 3000);
+    new_site("Site", 3000);
     const std::size_t grown = rp::test_hooks::index_heap_bytes();
     EXPECT_GT(grown, beside + 3000 * sizeof(void*));
     rp_delete("Site", &status);
@@ -457,10 +469,7 @@ TEST(Indexes, TablesGiveBackTheRoomOfAnInstanceThatWent) {
     EXPECT_LT(rp::test_hooks::index_heap_bytes(), beside + (grown - beside) / 8);
 
     EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
-    rp_object* units[64];
-    int n_units = -1;
-    rp_query("Kept", "Unit", &kept, 64, units, &n_units, &status);
-    EXPECT_EQ(n_units, (static_cast<int>(rp::index::kept_tree_objects) + 8 + 1) / 3);
+    EXPECT_EQ(units_in("Kept", kept), (kept_children + 1) / 3);
     EXPECT_EQ(rp::test_hooks::index_declines(), 0);
     rp_close();
     EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
