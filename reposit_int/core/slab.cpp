@@ -80,10 +80,6 @@ slab_state& slabs() noexcept {
     return state.heap.slabs;
 }
 
-std::size_t class_of(std::size_t bytes) noexcept {
-    return (bytes - 1) / granule;
-}
-
 std::byte* slot_area(slab_page& page) noexcept {
     return reinterpret_cast<std::byte*>(&page) + slots_offset;
 }

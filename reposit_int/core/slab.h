@@ -39,6 +39,11 @@ constexpr bool serves(std::size_t bytes) noexcept {
     return bytes > 0 && bytes <= largest_block;
 }
 
+// The size class a block of `bytes` it serves comes from.
+constexpr std::size_t class_of(std::size_t bytes) noexcept {
+    return (bytes - 1) / granule;
+}
+
 // A zero-filled block of `bytes` (0 < bytes <= largest_block), or null when it would take a
 // new chunk that the heap cannot supply.
 void* take(std::size_t bytes) noexcept;

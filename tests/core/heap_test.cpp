@@ -219,18 +219,13 @@ TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
     }
 }
 
-// The size class the slabs serve a block of `bytes` from.
-std::size_t size_class(std::size_t bytes) {
-    return (bytes - 1) / rp::slab::granule;
-}
-
 // Gives every size class but that of `bytes` room for `room` blocks more: a page keeps its
 // class once it has one, and the blocks given back leave their slots free on it.
 void make_room_outside_the_class_of(std::size_t bytes, std::size_t room) {
     std::vector<void*> blocks(room);
     for (std::size_t c = 0; c < rp::slab::size_classes; ++c) {
         const std::size_t size = (c + 1) * rp::slab::granule;
-        if (size_class(size) == size_class(bytes))
+        if (rp::slab::class_of(size) == rp::slab::class_of(bytes))
             continue;
         for (void*& block : blocks)
             ASSERT_NE(block = rp::heap::obtain_uncharged(size), nullptr);
@@ -245,7 +240,8 @@ class last_room_of_a_class {
   public:
     explicit last_room_of_a_class(std::size_t bytes) : bytes_(bytes) {
         const rp::slab::slab_state& slabs = rp::state.heap.slabs;
-        while (slabs.pages_with_room[size_class(bytes)] || slabs.unused_pages != slabs.chunk_end) {
+        while (slabs.pages_with_room[rp::slab::class_of(bytes)] ||
+               slabs.unused_pages != slabs.chunk_end) {
             void* const block = rp::heap::obtain_uncharged(bytes);
             if (!block)
                 break;
@@ -320,7 +316,7 @@ TEST(Heap, AReadThatFindsNoChunkReportsItOrTheIndexesAbsorbIt) {
         SCOPED_TRACE(c.what);
         const std::string prefix = std::string(c.what) + "_";
         const std::string instances = instances_file(prefix, c.count);
-        ASSERT_NE(size_class(instances.size() + 1), size_class(tree_record))
+        ASSERT_NE(rp::slab::class_of(instances.size() + 1), rp::slab::class_of(tree_record))
             << "the file's path would take a block of the class held";
         const rp_test::index_report before = rp_test::indexes_now();
         std::optional<last_room_of_a_class> held;
