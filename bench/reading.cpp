@@ -114,14 +114,21 @@ struct line_records {
     std::size_t name_size = 0;
 };
 
+// Cuts the next word of `line` from its front, with the spaces and tabs before it.
+std::string_view cut_word(std::string_view& line) {
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+    line.remove_prefix(word.size());
+    return word;
+}
+
 std::vector<line_records> records_of_lines(std::string_view text) {
     std::vector<line_records> lines;
     bool in_template = false, held = false;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         std::string_view line = text.substr(at, end - at);
-        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-        const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+        const std::string_view word = cut_word(line);
         const bool header = word == "Template" || word == "Access" || word == "Instance";
         if (header) {
             in_template = word == "Template";
@@ -134,9 +141,7 @@ std::vector<line_records> records_of_lines(std::string_view text) {
             kind = in_template ? line_kind::template_header : line_kind::definition_header;
         else if (word == "Object")
             kind = in_template ? line_kind::template_object : line_kind::object;
-        std::string_view rest = line.substr(word.size());
-        rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
-        lines.push_back({kind, held, std::min(rest.find_first_of(" \t"), rest.size())});
+        lines.push_back({kind, held, cut_word(line).size()});
         at = end + 1;
     }
     return lines;
