@@ -311,7 +311,7 @@ void rp_indexes(int* in_use, int* dropped, int* rebuilt, int* status) noexcept {
     const auto counted = [](long long n) {
         return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
     };
-    *in_use = rp::state.indexes_lost ? 0 : 1;
+    *in_use = rp::indexes_in_use(rp::state) ? 1 : 0;
     *dropped = counted(rp::state.index_losses);
     *rebuilt = counted(rp::state.index_rebuilds);
 }
