@@ -10,8 +10,8 @@
 #include "model.h"
 #include "suite.h"
 
-#include "core/index_keys.h"
 #include "core/records.h"
+#include "index/index_keys.h"
 
 #include <algorithm>
 #include <cstdint>
