@@ -5,8 +5,8 @@
 
 #include "model.h"
 
-#include "core/index_keys.h"
 #include "core/records.h"
+#include "index/index_keys.h"
 
 #include <cstddef>
 #include <cstdint>
