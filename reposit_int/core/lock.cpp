@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The process lock: a plain exclusive lock of the platform with an owner and a hold count on
-// top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it, with a
-// thread-exit hook that frees it when its thread ends still holding it.
+// top, which makes it reentrant, and a thread-exit hook that frees it when its thread ends
+// still holding it.
 #include "core/lock.h"
-
-#include "core/indexes.h"
-
-#include "reposit_int/reposit_int.h"
 
 #include <atomic>
 
@@ -139,8 +135,6 @@ void acquire() noexcept {
         owner.store(me, std::memory_order_relaxed);
         holds = 1;
     }
-    // Every entry point begins here, before it touches the repository.
-    index::call_begins();
 }
 
 void release() noexcept {
@@ -181,16 +175,3 @@ void after_fork() noexcept {
 #endif
 
 } // namespace rp::process_lock
-
-extern "C" {
-
-void rp_lock(void) noexcept {
-    rp::process_lock::acquire();
-    rp::process_lock::hold_beyond_the_call();
-}
-
-void rp_unlock(void) noexcept {
-    rp::process_lock::release();
-}
-
-} // extern "C"
