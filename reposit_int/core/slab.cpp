@@ -181,6 +181,10 @@ void give_back(void* block) noexcept {
     --slabs().blocks_taken;
 }
 
+std::size_t slot_bytes_of(const void* block) noexcept {
+    return page_of(block).slot_bytes;
+}
+
 void give_back_idle_chunks() noexcept {
     slab_state& s = slabs();
     if (s.blocks_taken != 0)

@@ -51,6 +51,9 @@ void* take(std::size_t bytes) noexcept;
 // Takes back a block that `take` gave, already wiped by its owner.
 void give_back(void* block) noexcept;
 
+// The slot size of the page that a block `take` gave lives in: the bytes of its class.
+std::size_t slot_bytes_of(const void* block) noexcept;
+
 // Gives every chunk back to the heap once no block of any of them is out; otherwise keeps
 // them all, their free slots ready for reuse.
 void give_back_idle_chunks() noexcept;
