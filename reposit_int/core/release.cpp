@@ -5,8 +5,10 @@
 #include "core/attribute_types.h"
 #include "core/binding.h"
 #include "core/heap.h"
-#include "core/indexes.h"
 #include "core/memory.h"
+#include "core/read_files.h"
+#include "core/state.h"
+#include "index/indexes.h"
 
 namespace rp {
 
@@ -81,6 +83,17 @@ void release_value_buffer(rp_attribute* attribute) noexcept {
     attribute->data = nullptr;
 }
 
+void* renew_value_buffer(memory::owner owner, rp_attribute* attribute,
+                         std::int32_t count) noexcept {
+    owner.keep_books();
+    release_value_buffer(attribute);
+    attribute->value = 0;
+    if (count <= 0)
+        return nullptr;
+    const long long bytes = value_buffer_bytes(attribute->type, count);
+    return heap::obtain_charged(static_cast<std::size_t>(bytes));
+}
+
 void release_attributes(rp_object* object, bool with_names) noexcept {
     rp_attribute* attribute = object->attributes;
     object->attributes = nullptr;
@@ -108,6 +121,17 @@ void release_instance(rp_instance*& link) noexcept {
     if (link)
         leave_binding(link);
     release_definition(link, false);
+}
+
+void release_repository() noexcept {
+    index::drop();
+    while (state.instances)
+        release_instance(state.instances);
+    while (state.accesses)
+        release_access(state.accesses);
+    while (state.templates)
+        release_template(state.templates);
+    release_read_files();
 }
 
 } // namespace rp

@@ -3,10 +3,9 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/binding.h"
+#include "core/call_guard.h"
 #include "core/constructors.h"
-#include "core/lock.h"
 #include "core/lookup.h"
-#include "core/memory.h"
 #include "core/messages.h"
 #include "core/names.h"
 #include "core/release.h"
@@ -22,8 +21,7 @@ rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexc
     if (!instance)
         return nullptr;
     instance->templ = templ;
-    rp::memory::make_current(instance->counter);
-    instance->root = rp::make_root_object(templ->root->name,
+    instance->root = rp::make_root_object(instance, templ->root->name,
                                           {templ->root, rp::unset_attributes::of_counterpart});
     if (!instance->root) {
         rp::release_instance(rp::link_to(instance));
@@ -41,7 +39,7 @@ extern "C" {
 // definition) offers nothing to instantiate: it is refused like an unknown template.
 void rp_new(const char* instance_name, const char* template_name, rp_object** root,
             int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *root = nullptr;
     *status = RP_STATUS_OK;
     rp_template* const templ = rp::find_template(rp::as_name(template_name));
@@ -63,7 +61,7 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
 }
 
 void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *root = nullptr;
     *status = RP_STATUS_OK;
     if (const rp_instance* instance = rp::find_instance(rp::as_name(instance_name)))
@@ -71,7 +69,7 @@ void rp_find(const char* instance_name, rp_object** root, int* status) noexcept 
 }
 
 void rp_delete(const char* instance_name, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const rp_instance* const instance = rp::find_instance(rp::as_name(instance_name));
     if (!instance) {
