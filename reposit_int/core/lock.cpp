@@ -3,8 +3,6 @@
 // top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it.
 #include "core/lock.h"
 
-#include "core/indexes.h"
-
 #include "reposit_int/reposit_int.h"
 
 #include <atomic>
@@ -83,8 +81,6 @@ void acquire() noexcept {
         owner.store(me, std::memory_order_relaxed);
         holds = 1;
     }
-    // Every entry point begins here, before it touches the repository.
-    index::call_begins();
 }
 
 void release() noexcept {

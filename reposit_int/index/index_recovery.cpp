@@ -2,10 +2,10 @@
 // Indexes that come back: after they were dropped for want of memory, a later call makes them
 // anew from the records, noting each record as its constructor and binding did, so that the
 // lookups answer as before and no operation walks for good.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
 #include "core/walk.h"
+#include "index/index_set.h"
 
 #include <type_traits>
 

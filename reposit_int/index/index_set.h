@@ -4,11 +4,11 @@
 // allocation failed for on the way. Only the index code includes this.
 #pragma once
 
-#include "core/attribute_index.h"
-#include "core/header_index.h"
-#include "core/kind_index.h"
 #include "core/state.h"
-#include "core/tree_index.h"
+#include "index/attribute_index.h"
+#include "index/header_index.h"
+#include "index/kind_index.h"
+#include "index/tree_index.h"
 
 #include <type_traits>
 

@@ -2,9 +2,9 @@
 // The set of side indexes in the process state: made by the first record that needs it,
 // used through one index_use at a time, dropped when it ran out of memory and by rp_close,
 // made anew from the records by a later call once it was dropped.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
+#include "index/index_set.h"
 
 namespace rp::index {
 
@@ -32,10 +32,6 @@ void index_use::drop_short_of_memory() noexcept {
     drop();
     state.indexes_lost = true;
     ++state.index_losses;
-}
-
-void call_begins() noexcept {
-    state.indexes_due = state.indexes_lost;
 }
 
 void index_use::rebuild_due() noexcept {
