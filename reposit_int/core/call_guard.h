@@ -22,7 +22,10 @@ class call_guard {
   public:
     // Side indexes lost for want of memory are due to come back at the call's first lookup,
     // which comes before the call changes any record.
-    call_guard() noexcept { state.indexes_due = state.indexes_lost; }
+    call_guard() noexcept {
+        if (state.indexes_phase == index_phase::lost)
+            state.indexes_phase = index_phase::due;
+    }
     call_guard(const call_guard&) = delete;
     call_guard& operator=(const call_guard&) = delete;
 

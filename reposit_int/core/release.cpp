@@ -114,7 +114,6 @@ void release_instance(rp_instance*& link) noexcept {
 
 void release_repository() noexcept {
     index::drop();
-    state.indexes_lost = false;
     while (state.instances)
         release_instance(state.instances);
     while (state.accesses)

@@ -14,7 +14,7 @@ namespace rp::index {
 namespace {
 
 bool lost() noexcept {
-    return state.indexes_lost;
+    return state.indexes_phase == index_phase::lost;
 }
 
 template <class Header> void note_list(Header* head) noexcept {
@@ -65,7 +65,7 @@ template <class Header> void note_definitions(Header* head) noexcept {
 } // namespace
 
 void rebuild() noexcept {
-    state.indexes_lost = false;
+    state.indexes_phase = index_phase::absent; // the first record noted makes the set
     note_list(state.templates);
     note_list(state.accesses);
     note_list(state.instances);
