@@ -162,6 +162,16 @@ void library_messages(const std::string& text, std::size_t file, std::multiset<c
     }
 }
 
+// What the library reads of a file's bytes. It opens definition files in text mode, and on
+// Windows text mode ends a file at its first 0x1A byte; the model is given what the reader gets.
+std::string as_the_library_reads(const std::string& bytes) {
+#ifdef _WIN32
+    return bytes.substr(0, bytes.find('\x1a'));
+#else
+    return bytes;
+#endif
+}
+
 // One input: files read in turn by both, in a library cycle of its own.
 struct outcome {
     std::vector<std::string> library, model;
@@ -182,7 +192,7 @@ outcome follow(const std::vector<std::string>& files) {
         const std::size_t before = rp_test::read_text(messages).size();
         rp_read(directory_variable, name.c_str(), &status);
         library_messages(rp_test::read_text(messages).substr(before), n, o.messages);
-        model.follow(name, files[n]);
+        model.follow(name, as_the_library_reads(files[n]));
     }
     o.library = library_definitions();
     o.model = model_definitions(model);
@@ -244,7 +254,7 @@ void follow_corpus(const fs::path& folder, const std::string& extension) {
     ASSERT_FALSE(inputs.empty()) << folder;
     int with_messages = 0;
     for (const fs::path& input : inputs) {
-        const outcome o = follow(files_of(rp_test::read_text(input.string())));
+        const outcome o = follow(files_of(rp_test::read_file(input.string())));
         with_messages += o.messages.empty() ? 0 : 1;
         for (const std::string& d : disagreements(o))
             ADD_FAILURE() << input.filename().string() << ": " << d;
