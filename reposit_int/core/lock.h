@@ -10,7 +10,8 @@
 // deadlock by the thread that holds it, so a Fortran entry point that calls an rp_ entry point,
 // an entry point that calls another, or a caller holding rp_lock all nest. Internal functions
 // take no lock; they run inside an entry point that holds it. A function that reads nothing but
-// constant data (rp_status_name, rp_status_text, rp_version) needs none, and never waits for it.
+// constant data (rp_status_name, rp_status_text, rp_type_name, rp_version) needs none, and never
+// waits for it.
 // A new exported function also gets a row in the table of tests/threads, which checks that each
 // one waits for a lock another thread holds.
 //
