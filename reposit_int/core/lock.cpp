@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The process lock: a plain exclusive lock of the platform with an owner and a hold count on
-// top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it.
+// top, which makes it reentrant.
 #include "core/lock.h"
-
-#include "core/indexes.h"
-
-#include "reposit_int/reposit_int.h"
 
 #include <atomic>
 
@@ -83,8 +79,6 @@ void acquire() noexcept {
         owner.store(me, std::memory_order_relaxed);
         holds = 1;
     }
-    // Every entry point begins here, before it touches the repository.
-    index::call_begins();
 }
 
 void release() noexcept {
@@ -119,15 +113,3 @@ void after_fork() noexcept {
 #endif
 
 } // namespace rp::process_lock
-
-extern "C" {
-
-void rp_lock(void) noexcept {
-    rp::process_lock::acquire();
-}
-
-void rp_unlock(void) noexcept {
-    rp::process_lock::release();
-}
-
-} // extern "C"

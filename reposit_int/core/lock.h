@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 // The process lock: one lock that every exported entry point holds while it runs, so that
-// calls from several threads of the host take turns on the one repository.
+// calls from several threads of the host take turns on the one repository. Entry points take it
+// through their one guard (core/call_guard.h); only rp_lock, rp_unlock and the fork handlers
+// call it directly. It knows nothing of what a call does under it.
 //
-// Every exported function, of either family and of any subsystem, starts with
-//
-//     const rp::process_lock::guard serialized;
-//
-// as its first statement, and nothing else is needed: the lock is taken again without
-// deadlock by the thread that holds it, so a Fortran entry point that calls an rp_ entry point,
-// an entry point that calls another, or a caller holding rp_lock all nest. Internal functions
-// take no lock; they run inside an entry point that holds it. A function that reads nothing but
-// constant data (rp_status_name, rp_status_text, rp_type_name, rp_version) needs none, and never
-// waits for it.
-// A new exported function also gets a row in the table of tests/threads, which checks that each
-// one waits for a lock another thread holds.
+// The lock is taken again without deadlock by the thread that holds it, so a Fortran entry
+// point that calls an rp_ entry point, an entry point that calls another, or a caller holding
+// rp_lock all nest. Internal functions take no lock; they run inside an entry point that holds
+// it. A new exported function also gets a row in the table of tests/threads, which checks that
+// each one waits for a lock another thread holds.
 //
 // The lock is plain data with constant initialisation: nothing runs at load or at exit, and it
 // works before rp_initialize and after rp_close. A process forked while another thread holds

@@ -5,7 +5,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/attribute_types.h"
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -174,7 +174,7 @@ extern "C" {
 
 void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char* names,
                     int* n_definitions, int* n_name_chars, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     name_list list(capacity, name_lengths, n_chars, names);
     each_definition(kind, [&](const definition& def) { list.add(rp::as_name(def.name)); });
@@ -188,7 +188,7 @@ void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char
 
 void rp_definition(int kind, const char* name, rp_object** root, int n_chars, char* names,
                    int* name_lengths, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     *root = nullptr;
     name_list list(2, name_lengths, n_chars, names);
@@ -208,7 +208,7 @@ void rp_definition(int kind, const char* name, rp_object** root, int n_chars, ch
 
 void rp_objectname(int kind, const char* definition_name, rp_object* object, int n_chars,
                    char* name, int* length, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     name_list list(1, length, n_chars, name);
     const found_object found = find_object(kind, definition_name, object);
@@ -224,7 +224,7 @@ void rp_objectname(int kind, const char* definition_name, rp_object* object, int
 
 void rp_children(int kind, const char* definition_name, rp_object* object, int capacity,
                  rp_object** children, int* n_children, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     *n_children = 0;
     const found_object found = find_object(kind, definition_name, object);
@@ -245,7 +245,7 @@ void rp_children(int kind, const char* definition_name, rp_object* object, int c
 void rp_attributes(int kind, const char* definition_name, rp_object* object, int capacity,
                    int* types, double* values, int* name_lengths, int n_chars, char* names,
                    int* n_attributes, int* n_name_chars, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     name_list list(capacity, name_lengths, n_chars, names);
     const found_object found = find_object(kind, definition_name, object);
@@ -272,7 +272,7 @@ void rp_attributes(int kind, const char* definition_name, rp_object* object, int
 void rp_attributedata(int kind, const char* definition_name, rp_object* object, int position,
                       int n_ints, int* ints, int n_reals, double* reals, int n_chars, char* chars,
                       int* n_elements, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     *n_elements = 0;
     const found_object found = find_object(kind, definition_name, object);
@@ -306,12 +306,12 @@ void rp_attributedata(int kind, const char* definition_name, rp_object* object, 
 }
 
 void rp_indexes(int* in_use, int* dropped, int* rebuilt, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const auto counted = [](long long n) {
         return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
     };
-    *in_use = rp::state.indexes_lost ? 0 : 1;
+    *in_use = rp::indexes_in_use(rp::state) ? 1 : 0;
     *dropped = counted(rp::state.index_losses);
     *rebuilt = counted(rp::state.index_rebuilds);
 }

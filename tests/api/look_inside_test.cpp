@@ -74,7 +74,7 @@ class LookInside : public ::testing::Test {
         int status = -1;
         rp_initialize(rp_test::scratch_path("messages.txt").c_str(), &status);
         ASSERT_EQ(status, 0);
-        rp_test::set_env("RP_LOOK_INSIDE_TEST_DIR", rp_test::data_path("core").c_str());
+        rp_test::set_env("RP_LOOK_INSIDE_TEST_DIR", rp_test::data_path("api").c_str());
         rp_read("RP_LOOK_INSIDE_TEST_DIR", "look_inside.def", &status);
         ASSERT_EQ(status, 0);
         rp_find("North", &north, &status);
