@@ -8,6 +8,7 @@ extern "C" {
 
 void rp_lock(void) noexcept {
     rp::process_lock::acquire();
+    rp::process_lock::hold_beyond_the_call();
 }
 
 void rp_unlock(void) noexcept {

@@ -32,7 +32,8 @@ void report(int* status, inspect_status code) noexcept {
     *status = static_cast<int>(code);
 }
 
-// A caller's array of `capacity` entries; a negative capacity holds nothing.
+// A caller's array of `capacity` entries; a negative capacity holds nothing, and so does a
+// null array, whatever its capacity: it has no room and is never written.
 template <class T> std::span<T> caller_array(T* entries, int capacity) noexcept {
     return entries && capacity > 0 ? std::span<T>(entries, static_cast<std::size_t>(capacity))
                                    : std::span<T>();
@@ -249,23 +250,28 @@ void rp_attributes(int kind, const char* definition_name, rp_object* object, int
     *status = RP_STATUS_OK;
     name_list list(capacity, name_lengths, n_chars, names);
     const found_object found = find_object(kind, definition_name, object);
+    // Each array is filled as far as its own room goes: a null one has none, whatever the
+    // capacity says, and is never written.
+    const std::span<int> type_slots = caller_array(types, capacity);
+    const std::span<double> value_slots = caller_array(values, capacity);
     if (found.status == inspect_status::ok) {
-        const std::span<int> type_slots = caller_array(types, capacity);
-        const std::span<double> value_slots = caller_array(values, capacity);
         for (const rp_attribute* a = found.object->attributes; a; a = a->next) {
             const auto at = static_cast<std::size_t>(list.count());
-            if (at < type_slots.size()) {
+            if (at < type_slots.size())
                 type_slots[at] = a->type;
+            if (at < value_slots.size())
                 value_slots[at] = a->value;
-            }
             list.add(rp::as_name(a->name));
         }
     }
     *n_attributes = list.count();
     *n_name_chars = list.total_chars();
+    const auto fits = [&](std::size_t room) {
+        return static_cast<std::size_t>(list.count()) <= room;
+    };
     if (found.status != inspect_status::ok)
         report(status, found.status);
-    else if (!list.complete())
+    else if (!list.complete() || !fits(type_slots.size()) || !fits(value_slots.size()))
         report(status, inspect_status::arrays_too_small);
 }
 

@@ -132,15 +132,17 @@
       (should (equal (list (line-number-at-pos) (current-column)) '(4 4)))
       (should (looking-at-p "Intger x")))))
 
-;; eglot starts `reposit lsp' for a definition file with a misspelt keyword after a line
-;; longer than a piece, and shows the server's error on the editor's line 4, at "Intger".
+;; M-x eglot in a definition file with a misspelt keyword after a line longer than a piece:
+;; eglot starts `reposit lsp' as the mode registered it, without asking, and shows the
+;; server's error on the editor's line 4, at "Intger". The file is visited in a window, as a
+;; user's is, for Flymake starts its checks on a buffer that is shown.
 (ert-deftest eglot_shows_the_diagnostic_on_its_line ()
   (require 'eglot)
   (let ((buffer (find-file (concat reposit-test-fixtures "long.def"))))
     (with-current-buffer buffer
       (unwind-protect
           (progn
-            (apply #'eglot (eglot--guess-contact))
+            (call-interactively #'eglot)
             (reposit-test-wait #'eglot-current-server "eglot connection")
             (let ((on-line-4
                    (lambda ()
