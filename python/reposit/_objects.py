@@ -96,9 +96,10 @@ class Object:
         """The type keyword of each attribute, by name."""
         return self._repo._attribute_types(self._kind, self._definition, self.handle)
 
-    def allocate(self, kind: str) -> Object:
-        """Adds an object of ``kind`` under this one and gives it; instance objects only."""
-        return self._repo._allocate(self._kind, self._definition, kind, self)
+    def allocate(self, kind: str, count: Optional[int] = None) -> Any:
+        """Adds an object of ``kind`` under this one and gives it; instance objects only.
+        With ``count``, adds that many in one call and gives the list of them, in order."""
+        return self._repo._allocate(self._kind, self._definition, kind, self, count)
 
     def __eq__(self, other: object) -> bool:
         return isinstance(other, Object) and self.handle == other.handle \

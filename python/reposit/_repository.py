@@ -402,13 +402,37 @@ class Repository:
         if value._repo is not self:
             raise ValueError(f"{what}: {value!r} belongs to another repository")
 
-    def _allocate(self, kind: int, definition: bytes, object_kind: Name, parent: Object) -> Object:
+    def _allocate(self, kind: int, definition: bytes, object_kind: Name, parent: Object,
+                  count: Optional[int]) -> Union[Object, list[Object]]:
         if kind != INSTANCE:
             raise Error("rp_allocate", None, explanation="only instance objects grow")
-        parent_handle, new = c_void_p(parent.handle), c_void_p()
-        self._call("rp_allocate", definition, _text(object_kind, "kind"), byref(parent_handle),
-                   byref(new))
-        return Object(self, INSTANCE, definition, new.value)
+        kind_name = _text(object_kind, "kind")
+        if count is None:
+            parent_handle, new = c_void_p(parent.handle), c_void_p()
+            self._call("rp_allocate", definition, kind_name, byref(parent_handle), byref(new))
+            return Object(self, INSTANCE, definition, new.value)
+        if not isinstance(count, int) or isinstance(count, bool) or count < 0:
+            raise ValueError(f"count: a number of objects, 0 or more, not {count!r}")
+        handles = self._allocate_many(definition, kind_name, parent.handle, count)
+        return [Object(self, INSTANCE, definition, handle) for handle in handles]
+
+    def _allocate_many(self, definition: bytes, kind: bytes, parent: int, count: int
+                       ) -> list[int]:
+        """``count`` objects under ``parent``, in one hold of the lock, with nothing in the
+        loop but the call and its status: the handles of those made. A failure stops it and
+        raises, the objects made before it kept."""
+        lib = self.lib
+        allocate = lib.rp_allocate
+        handles = np.zeros(count, dtype=np.uintp)
+        parent_handle, status = c_void_p(parent), c_int()
+        parent_arg, status_arg = byref(parent_handle), byref(status)
+        first, step = handles.ctypes.data, handles.itemsize
+        with lib.guard:
+            for address in range(first, first + step * count, step):
+                allocate(definition, kind, parent_arg, address, status_arg)
+                if status.value:
+                    raise self._fail(lib, "rp_allocate", status.value)
+        return handles.tolist()
 
     # ---- Data transfer ------------------------------------------------------------------
 

@@ -214,3 +214,21 @@ def test_names_that_cannot_be_names(repo: reposit.Repository, call, error) -> No
         call(repo)
     assert [i.name for i in repo.instances] == ["North"]
     assert repo.find("North").root.attributes["title"] is None  # nothing was stored
+
+
+def test_many_objects_in_one_call(repo: reposit.Repository) -> None:
+    root = repo.new("South", "Plant").root
+    first = root.allocate("Pump")
+    pumps = root.allocate("pump", count=500)
+    assert root.children == [first] + pumps
+    assert [p.name for p in pumps[::100]] == ["Pump"] * 5
+    assert root.allocate("Pump", count=0) == []
+    for count, error in ((-1, ValueError), (2.0, ValueError), (True, ValueError)):
+        with pytest.raises(error):
+            root.allocate("Pump", count=count)
+    with pytest.raises(reposit.NotFound) as failure:  # the first call fails: nothing made
+        root.allocate("Valve", count=3)
+    assert failure.value.status_name == "RP_OBJECT_NO_SUCH_KIND"
+    with pytest.raises(reposit.Error):
+        repo.templates[0].root.allocate("Pump", count=2)  # only instance objects grow
+    assert len(root.children) == 501

@@ -4,6 +4,7 @@ the library's lock held, or every other thread would wait for it for ever."""
 
 from __future__ import annotations
 
+import gc
 import queue
 import signal
 import threading
@@ -17,6 +18,9 @@ INTERRUPTS = 1000
 DELAYS = [10e-6 * (200 ** (n / 49)) for n in range(50)]
 # Bounds a wait that only a held lock would make long; no timing is measured.
 HANG = 30.0
+# The alarm repeats at this interval until the interrupt is caught: one raised while the
+# interpreter runs a finalizer is reported there and lost.
+AGAIN = 0.05
 
 
 class LockProbe:
@@ -63,10 +67,12 @@ def test_no_interrupt_leaves_the_lock_held(repo: reposit.Repository) -> None:
         raise KeyboardInterrupt
 
     previous = signal.signal(signal.SIGALRM, interrupt)
+    gc.collect()
+    gc.disable()  # no finalizer of earlier tests' objects runs meanwhile
     try:
         for n in range(INTERRUPTS):
             try:
-                signal.setitimer(signal.ITIMER_REAL, DELAYS[n % len(DELAYS)])
+                signal.setitimer(signal.ITIMER_REAL, DELAYS[n % len(DELAYS)], AGAIN)
                 while True:
                     for call in calls:
                         call()
@@ -76,6 +82,7 @@ def test_no_interrupt_leaves_the_lock_held(repo: reposit.Repository) -> None:
                 signal.setitimer(signal.ITIMER_REAL, 0)
             assert probe.lock_is_free(), f"the lock was left held by interrupt {n + 1}"
     finally:
+        gc.enable()
         signal.signal(signal.SIGALRM, previous)
         probe.stop()
     assert repo.get(south, "All").ints.tolist() == values["ints"]
