@@ -66,8 +66,9 @@ touch -d '2 hours ago' "$TMPDIR/reposit-input-$$-5.txt" # a process that runs
 touch -d '2 hours ago' "$TMPDIR/reposit-input-6.txt" "$TMPDIR/notes-$gone-7.txt"
 mkdir "$TMPDIR/reposit-lsp-$gone-8.txt.d"
 "$reposit" check "$definitions" >/dev/null 2>&1 || fail "check of $definitions: exit $?"
-kept=$(cd "$TMPDIR" && ls | tr '\n' ' ')
-expected="notes-$gone-7.txt reposit-input-$$-5.txt reposit-input-$gone-4.txt reposit-input-6.txt reposit-lsp-$gone-8.txt.d "
+kept=$(cd "$TMPDIR" && ls | LC_ALL=C sort | tr '\n' ' ')
+expected=$(printf '%s\n' "notes-$gone-7.txt" "reposit-input-$$-5.txt" "reposit-input-$gone-4.txt" \
+  "reposit-input-6.txt" "reposit-lsp-$gone-8.txt.d" | LC_ALL=C sort | tr '\n' ' ')
 [ "$kept" = "$expected" ] || fail "stale files: kept '$kept', not '$expected'"
 
 rm -rf "$scratch"
