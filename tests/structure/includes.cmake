@@ -6,7 +6,7 @@
 #   # Reach index/ from: <file>...               where only these of its sources may include
 #                                                 the side indexes
 # Every quoted include must name a file that exists and that the rule allows; outside core,
-# no source makes a memory counter current.
+# no source makes a memory counter current or takes the lock but through the entry guard.
 # cmake -DLIBRARY=<reposit_int folder> -DFOLDER=<name> -P includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rules_file ${LIBRARY}/${FOLDER}/CMakeLists.txt)
@@ -44,13 +44,18 @@ foreach(source ${sources})
     endif()
   endforeach()
 endforeach()
-# Core's edits keep their own books: no other folder makes a memory counter current.
+# Core's edits keep their own books: no other folder makes a memory counter current. And an
+# entry point opens with its one guard (core/call_guard.h), never with the bare lock's.
 if(NOT FOLDER STREQUAL "core")
   foreach(source ${sources})
     file(STRINGS ${LIBRARY}/${FOLDER}/${source} bookkeeping
          REGEX "make_current|current_in_scope|keep_books|current_counter")
     if(bookkeeping)
       list(APPEND broken "${FOLDER}/${source} makes a memory counter current")
+    endif()
+    file(STRINGS ${LIBRARY}/${FOLDER}/${source} bare_lock REGEX "process_lock::guard")
+    if(bare_lock)
+      list(APPEND broken "${FOLDER}/${source} takes the lock without the entry points' guard")
     endif()
   endforeach()
 endif()
