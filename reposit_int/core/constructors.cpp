@@ -38,6 +38,12 @@ Header* append_header(Header*& head, Header* tail, std::string_view name,
     return header;
 }
 
+// The attribute constructors once the owner's counter is current.
+rp_attribute* new_attribute(rp_object* object, std::string_view name, attr_type type,
+                            attribute_tail* tail) noexcept;
+rp_attribute* new_bound_attribute(rp_object* object, const rp_attribute* counterpart,
+                                  attr_type type, attribute_tail* tail) noexcept;
+
 // An unlinked object named `name`, bound from the start where `origin` allows it, with the
 // unset attributes `origin` asks for; null, with nothing kept, when the heap runs out.
 rp_object* new_object(memory::owner owner, std::string_view name, object_origin origin) noexcept {
@@ -58,8 +64,8 @@ rp_object* new_object(memory::owner owner, std::string_view name, object_origin 
     attribute_tail tail;
     for (const rp_attribute* a = counterpart->attributes; complete && a; a = a->next) {
         const auto type = static_cast<attr_type>(a->type);
-        complete = (bound ? add_bound_attribute(owner, object, a, type, &tail)
-                          : add_attribute(owner, object, a->name, type, &tail)) != nullptr;
+        complete = (bound ? new_bound_attribute(object, a, type, &tail)
+                          : new_attribute(object, a->name, type, &tail)) != nullptr;
     }
     if (!complete) {
         release_unlinked_object(object, !bound);
@@ -183,9 +189,7 @@ rp_attribute* add_attribute(memory::owner owner, rp_object* object, std::string_
     if (!object)
         return nullptr;
     owner.keep_books();
-    auto* attribute =
-        heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
-    return attribute ? append_unset(object, attribute, type, tail) : nullptr;
+    return new_attribute(object, name, type, tail);
 }
 
 rp_attribute* add_bound_attribute(memory::owner owner, rp_object* object,
@@ -194,11 +198,27 @@ rp_attribute* add_bound_attribute(memory::owner owner, rp_object* object,
     if (!object)
         return nullptr;
     owner.keep_books(); // a bound attribute costs its record alone
+    return new_bound_attribute(object, counterpart, type, tail);
+}
+
+namespace {
+
+rp_attribute* new_attribute(rp_object* object, std::string_view name, attr_type type,
+                            attribute_tail* tail) noexcept {
+    auto* attribute =
+        heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
+    return attribute ? append_unset(object, attribute, type, tail) : nullptr;
+}
+
+rp_attribute* new_bound_attribute(rp_object* object, const rp_attribute* counterpart,
+                                  attr_type type, attribute_tail* tail) noexcept {
     auto* attribute = heap::obtain_record<rp_attribute>();
     if (!attribute)
         return nullptr;
     attribute->name = counterpart->name;
     return append_unset(object, attribute, type, tail);
 }
+
+} // namespace
 
 } // namespace rp

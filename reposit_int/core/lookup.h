@@ -110,7 +110,7 @@ rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* fr
 inline rp_attribute* find_attribute_by_identity(const rp_object* object, const char* name,
                                                 const rp_attribute* after = nullptr) noexcept {
     rp_attribute* attribute = object->attributes;
-    for (std::size_t step = 0; attribute && step < policy::walked_attributes;
+    for (std::size_t step = 0; attribute && step < policy::walked_by_identity;
          ++step, attribute = attribute->next)
         if (attribute->name == name)
             return attribute;

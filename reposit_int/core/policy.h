@@ -22,10 +22,17 @@ inline constexpr std::int64_t kept_tree_objects = 32;
 // pointer steps costing less than a hash and its probe (wide_put, wide_get at small N).
 inline constexpr std::size_t kept_attribute_list = 16;
 
-// How many attributes a lookup by name or by identity passes before it asks the index. The
-// index keeps no list shorter than kept_attribute_list, so asking it sooner would probe a
-// table that cannot hold the list and always miss: the walk passes exactly as many.
+// How many attributes a lookup by name passes before it asks the index, and an append before
+// it asks for the tail: the index keeps no list shorter than kept_attribute_list, so asking
+// sooner would probe a table that cannot hold the list and always miss.
 inline constexpr std::size_t walked_attributes = kept_attribute_list;
+
+// How many a lookup by identity (a transfer's, for every attribute it serves) passes before it
+// asks the index, which first tries the attribute after the last one found. Fewer than
+// walked_attributes on purpose: passing 16 made wide_put, wide_get and wide_getsize 1.3 to 1.5
+// times slower (two runs each beside the program before, bench/, N = 10^3 and 10^4, spread
+// 1.01 to 1.19), more than the probe that lists of 9 to 15 attributes pay and that misses.
+inline constexpr std::size_t walked_by_identity = 8;
 
 // The open-addressing tables grow when an insertion would fill more than
 // table_full_eighths / 8 of their slots, and shrink, back to half full, when fewer than
@@ -35,8 +42,9 @@ inline constexpr std::size_t table_full_eighths = 7;
 inline constexpr std::size_t table_sparse_eighths = 1;
 inline constexpr std::size_t smallest_table = 8; // slots: the first growth of an empty table
 
-static_assert(walked_attributes <= kept_attribute_list,
+static_assert(walked_attributes == kept_attribute_list,
               "a walk shorter than the kept lists would probe lists the index cannot hold");
+static_assert(walked_by_identity <= walked_attributes);
 static_assert((smallest_table & (smallest_table - 1)) == 0, "tables hold a power of two slots");
 static_assert(table_sparse_eighths * 4 < table_full_eighths,
               "a table moved to half full neither grows nor shrinks at once");
