@@ -2,7 +2,7 @@
 // The reposit tool's commands on dump files: json, diff and view.
 #include "dump_commands.h"
 
-#include "child_check.h"
+#include "child_process.h"
 #include "commands.h"
 #include "dump_diff.h"
 #include "dump_reader.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Runs the tool again in a child process and collects what it prints.
-#include "child_check.h"
+#include "child_process.h"
 
 #include "environment.h"
 #include "input_once.h"
