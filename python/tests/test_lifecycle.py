@@ -5,7 +5,9 @@ and nothing kept by cycles of them."""
 from __future__ import annotations
 
 import _ctypes
+import ctypes
 import os
+import sys
 import tempfile
 from pathlib import Path
 
@@ -178,3 +180,17 @@ def test_a_copy_that_fails_to_load_leaves_nothing(library: str, tmp_path: Path,
     with pytest.raises(failure):
         reposit.Repository(tmp_path / "second.messages").open()
     assert list(scratch.iterdir()) == []
+
+
+# A copy given back returns what the process has few of: more cycles than a process has
+# thread-specific keys (1,024 on Linux) leave a key for everyone else.
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the C library's keys")
+def test_cycles_leave_the_process_its_thread_keys(tmp_path: Path) -> None:
+    libc = ctypes.CDLL(None)
+    for _ in range(1100):
+        with reposit.Repository(tmp_path / "cycle.messages") as repo:
+            with repo.lock():  # a lock held across calls: the copy's thread-exit hook
+                repo.templates
+    key = ctypes.c_uint()
+    assert libc.pthread_key_create(ctypes.byref(key), None) == 0, "no thread key left"
+    libc.pthread_key_delete(key)
