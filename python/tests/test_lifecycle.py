@@ -126,9 +126,11 @@ def process_figures() -> tuple[int, int, int]:
 
 
 # Each cycle loads a private copy of the library (some 2 MB mapped) and gives it back: after
-# a warm-up, cycles add no open file and no mapping, and at most RESIDENT_BOUND bytes in all
-# (a copy kept would add some 180 kB and 5 mappings each). REPOSIT_TEST_CYCLES runs more.
+# a warm-up, cycles add no open file, at most MAPPINGS_BOUND mappings (the allocator's own) and
+# RESIDENT_BOUND bytes in all (a copy kept would add some 150 kB and 5 mappings each).
+# REPOSIT_TEST_CYCLES runs more.
 CYCLES = int(os.environ.get("REPOSIT_TEST_CYCLES", "200"))
+MAPPINGS_BOUND = 4
 RESIDENT_BOUND = 1 << 20
 
 
@@ -153,7 +155,7 @@ def test_open_close_cycles_keep_nothing(tmp_path: Path, monkeypatch: pytest.Monk
     after = process_figures()
     print(f"{CYCLES} cycles: open files {after[0] - files:+}, mappings {after[1] - mappings:+}, "
           f"resident {after[2] - resident:+} bytes")
-    assert after[0] == files and after[1] <= mappings
+    assert after[0] == files and after[1] - mappings <= MAPPINGS_BOUND
     assert after[2] - resident <= RESIDENT_BOUND
     assert list(tmp_path.glob("reposit-*")) == []  # every copy's folder went with it
 
