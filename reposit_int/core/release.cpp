@@ -117,10 +117,13 @@ void release_access(rp_access*& link) noexcept {
     release_definition(link, false);
 }
 
+// What the instance emptied goes back to the C heap, and from it to the system, so that a
+// host that loads and drops models does not keep its largest one's memory.
 void release_instance(rp_instance*& link) noexcept {
     if (link)
         leave_binding(link);
     release_definition(link, false);
+    heap::give_back_emptied();
 }
 
 void release_repository() noexcept {
