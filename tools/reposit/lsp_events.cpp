@@ -53,17 +53,25 @@ void event_queue::wait_for_room(std::size_t bytes) {
 
 void read_messages_into(std::istream& in, const std::shared_ptr<event_queue>& queue) {
     std::thread([&in, queue] {
-        for (;;) {
-            queue->wait_for_room(queued_bytes_held);
-            frame f = read_message(in);
-            if (f.what == frame::kind::end)
-                break;
-            server_event e;
-            e.what = server_event::kind::message;
-            e.message = std::move(f);
-            queue->push(std::move(e));
+        // Out of memory here ends the reading as the end of the input would: what follows
+        // cannot be framed once a message is lost.
+        try {
+            for (;;) {
+                queue->wait_for_room(queued_bytes_held);
+                frame f = read_message(in);
+                if (f.what == frame::kind::end)
+                    break;
+                server_event e;
+                e.what = server_event::kind::message;
+                e.message = std::move(f);
+                queue->push(std::move(e));
+            }
+        } catch (const std::exception&) {
         }
-        queue->push({});
+        try {
+            queue->push({});
+        } catch (const std::exception&) {
+        }
     }).detach();
 }
 

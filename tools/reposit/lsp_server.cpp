@@ -160,11 +160,11 @@ class language_server {
 
     // Handles one message; false once the client said exit.
     bool handle(const frame& f);
-    // Publishes the answer of check `serial`, or starts the next one when its text changed.
-    void check_ended(std::uint64_t serial);
+    // Publishes the answer of check `serial` when its text is still the newest.
+    void check_ended(std::uint64_t serial) noexcept;
     // Starts a check of each document that wants one and has none in flight. Called when
     // no message waits, so that a burst of changes is checked once, at its last text.
-    void start_wanted_checks();
+    void start_wanted_checks() noexcept;
     int exit_status() const { return shut_down_ ? 0 : 1; }
     // Whether the client can still be written to.
     bool connected() const { return static_cast<bool>(out_); }
@@ -200,6 +200,8 @@ class language_server {
     void remember_model(document& d, const model_inputs& inputs,
                         std::shared_ptr<const definition_model> model);
     void start_check(document& d);
+    void publish_check(std::uint64_t serial);
+    void log(const std::string& text) noexcept;
     void publish(const document& d, json diagnostics);
     void publish_list(const std::string& list_path);
     json not_checked(const document& d, const std::string& why, long list_line) const;
@@ -302,11 +304,15 @@ void language_server::changed(const json& params) {
     const auto found = documents_.find(item.at("uri").get<std::string>());
     if (found == documents_.end())
         return;
-    // Whole texts only (sync kind 1): the last change is the document.
+    // Whole texts only (sync kind 1): the last change is the document. Read whole before
+    // any of it is taken, so that a change of the wrong shape changes nothing.
     const json& changes = params.at("contentChanges");
-    if (!changes.empty())
-        found->second.text = changes.back().at("text").get<std::string>();
-    found->second.version = item.value("version", found->second.version);
+    const long version = item.value("version", found->second.version);
+    if (!changes.is_array() || changes.empty())
+        return;
+    std::string text = changes.back().at("text").get<std::string>();
+    found->second.text = std::move(text);
+    found->second.version = version;
     touched(found->second);
 }
 
@@ -486,10 +492,8 @@ void language_server::start_check(document& d) {
         run.shown_paths[path] = real;
     }
     run.child = std::make_unique<tool_child>(program_, given);
-    notify("window/logMessage",
-           {{"type", 4},
-            {"message", "checking " + fs::path(d.path).filename().string() + " after " +
-                            std::to_string(in.list.files.size() - 1) + " files"}});
+    log("checking " + fs::path(d.path).filename().string() + " after " +
+        std::to_string(in.list.files.size() - 1) + " files");
     d.running = serial;
     const auto wait = [&run, serial, events = events_] {
         run.output = run.child->finish();
@@ -505,7 +509,15 @@ void language_server::start_check(document& d) {
     }
 }
 
-void language_server::check_ended(std::uint64_t serial) {
+void language_server::check_ended(std::uint64_t serial) noexcept {
+    try {
+        publish_check(serial);
+    } catch (const std::exception& e) {
+        log(std::string("a check's answer is lost: ") + e.what());
+    }
+}
+
+void language_server::publish_check(std::uint64_t serial) {
     const auto found = checks_.find(serial);
     if (found == checks_.end())
         return;
@@ -526,10 +538,23 @@ void language_server::check_ended(std::uint64_t serial) {
     checks_.erase(found);
 }
 
-void language_server::start_wanted_checks() {
+void language_server::start_wanted_checks() noexcept {
     for (auto& [uri, d] : documents_)
-        if (d.wanted && d.running == 0)
-            start_check(d);
+        if (d.wanted && d.running == 0) {
+            try {
+                start_check(d);
+            } catch (const std::exception& e) {
+                log("the check of " + d.uri + " is not started: " + e.what());
+            }
+        }
+}
+
+// A line of the server's log, where the client shows it. Losing it loses nothing else.
+void language_server::log(const std::string& text) noexcept {
+    try {
+        notify("window/logMessage", {{"type", 4}, {"message", text}});
+    } catch (const std::exception&) {
+    }
 }
 
 json language_server::position(const source_file& file, long line, long byte) const {
