@@ -219,19 +219,22 @@ class Repository:
                 raise Error("open", None, explanation="this repository is open already")
             lib = _library.load()
             status = c_int()
-            with lib.guard:
-                lib.rp_initialize(self._messages, byref(status))
-                if status.value:
-                    lib.rp_close()
-                    raise Error("rp_initialize", status.value, explanation="cannot create "
-                                f"the message file {self.messages_path!r}",
-                                status_name=lib.status_name("rp_initialize", status.value))
-            self._lib = lib
-            self._seen = 0
-            # A repository collected while open closes: in a notebook, a cell that opens one
-            # again drops the one it opened before.
-            self._closing = weakref.finalize(self, _close_library, lib)
-            self._closing.atexit = False  # at exit other threads may still hold the lock
+            try:
+                with lib.guard:
+                    lib.rp_initialize(self._messages, byref(status))
+                    if status.value:
+                        raise Error("rp_initialize", status.value, explanation="cannot create "
+                                    f"the message file {self.messages_path!r}",
+                                    status_name=lib.status_name("rp_initialize", status.value))
+                # A repository collected while open closes: in a notebook, a cell that opens
+                # one again drops the one it opened before.
+                closing = weakref.finalize(self, _close_library, lib)
+                closing.atexit = False  # at exit other threads may still hold the lock
+                self._lib, self._closing, self._seen = lib, closing, 0
+            except BaseException:  # a failure, or an interrupt, before the repository is open
+                if self._lib is not lib:
+                    _close_library(lib)  # its message file closed before its copy goes
+                raise
         return self
 
     def close(self) -> None:
