@@ -87,6 +87,53 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
     }
 }
 
+bool plain_pass_over(const std::vector<std::string>& paths) {
+    std::string buffer;
+    for (const std::string& path : paths) {
+        std::FILE* const file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return false;
+        std::fclose(file);
+        benchmark::DoNotOptimize(plain_pass(path, buffer, [](std::string_view) {}));
+    }
+    return true;
+}
+
+contiguous_items::contiguous_items(long items) : items_(static_cast<std::size_t>(items)) {}
+
+void contiguous_items::pass(const std::vector<int>& ints, const std::vector<double>& reals,
+                            std::vector<int>& ints_out, std::vector<double>& reals_out) {
+    static char object_name[] = "Item";
+    static char attribute_names[4][5] = {"ival", "rval", "iarr", "rarr"};
+    constexpr std::int32_t types[4] = {1, 3, 5, 6};
+    constexpr double unset[4] = {rp::missing_int, rp::missing_real, 0, 0};
+    std::memset(static_cast<void*>(items_.data()), 0, items_.size() * sizeof(item));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        item& it = items_[i];
+        it.object.tag = rp::object_tag;
+        it.object.name = object_name;
+        it.object.attributes = &it.attributes[0];
+        it.object.next_sibling = i + 1 < items_.size() ? &items_[i + 1].object : nullptr;
+        for (int a = 0; a < 4; ++a) {
+            it.attributes[a].name = attribute_names[a];
+            it.attributes[a].type = types[a];
+            it.attributes[a].value = unset[a];
+            it.attributes[a].next = a < 3 ? &it.attributes[a + 1] : nullptr;
+        }
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        items_[i].attributes[0].value = ints[i];
+        items_[i].attributes[1].value = reals[i];
+    }
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ints_out[i] = static_cast<int>(items_[i].attributes[0].value);
+        reals_out[i] = items_[i].attributes[1].value;
+    }
+    std::memset(static_cast<void*>(items_.data()), 0, items_.size() * sizeof(item));
+    benchmark::DoNotOptimize(items_.data());
+    benchmark::ClobberMemory();
+}
+
 void make_object(std::vector<void*>& kept, int attributes) {
     kept.push_back(std::calloc(1, object_bytes));
     for (int a = 0; a < attributes; ++a)
@@ -135,9 +182,57 @@ void allocate(benchmark::State& state, shape form) {
     per_item(state, n);
 }
 
+// What rp_getsize must do at the least: visit the two selected attribute records of each
+// Item (or Member, below its Group's record) and count what they hold.
+void getsize(benchmark::State& state, shape form) {
+    const long n = state.range(0);
+    records store(n, false);
+    records group_records(form == shape::two_level ? groups : 0, false);
+    for (auto _ : state) {
+        long counted = 0;
+        for (const value_record* group : group_records.integers)
+            counted += group->data == nullptr ? 0 : 1;
+        for (std::size_t i = 0; i < store.integers.size(); ++i)
+            counted += (store.integers[i]->data == nullptr) + (store.reals[i]->data == nullptr);
+        benchmark::DoNotOptimize(counted);
+    }
+    per_item(state, n);
+}
+
+// What rp_query must do at the least: follow the sibling links of the parent's N children,
+// each object a heap record of its own, and store each one's address.
+void query(benchmark::State& state, shape form) {
+    const long n = state.range(0);
+    const long found = form == shape::flat ? n : n / groups;
+    records store(found, false);
+    const auto object_at = [&](std::size_t i) {
+        return static_cast<rp_object*>(store.blocks[i * item_blocks]);
+    };
+    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(found); ++i)
+        object_at(i)->next_sibling = object_at(i + 1);
+    std::vector<rp_object*> handles(static_cast<std::size_t>(found));
+    for (auto _ : state) {
+        std::size_t at = 0;
+        for (rp_object* child = object_at(0); child; child = child->next_sibling)
+            handles[at++] = child;
+        benchmark::DoNotOptimize(handles.data());
+        benchmark::ClobberMemory();
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(found); ++i)
+        object_at(i)->next_sibling = nullptr;
+    per_item(state, found);
+}
+
 } // namespace
 
 void register_baselines(long max_n) {
+    add_benchmark("query_root_baseline", max_n, [](benchmark::State& s) { query(s, shape::flat); });
+    add_benchmark("query_middle_baseline", max_n,
+                  [](benchmark::State& s) { query(s, shape::two_level); });
+    add_benchmark("getsize_flat_baseline", max_n,
+                  [](benchmark::State& s) { getsize(s, shape::flat); });
+    add_benchmark("getsize_two_level_baseline", max_n,
+                  [](benchmark::State& s) { getsize(s, shape::two_level); });
     add_benchmark("allocate_flat_baseline", max_n,
                   [](benchmark::State& s) { allocate(s, shape::flat); });
     add_benchmark("allocate_two_level_baseline", max_n,

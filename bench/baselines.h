@@ -5,7 +5,14 @@
 
 #include "model.h"
 
+#include "core/records.h"
+#include "index/index_keys.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace rp_bench {
@@ -53,5 +60,70 @@ struct records {
 // or out of them, in one plain loop over the records.
 void copy_values(records& store, std::vector<int>& ints, std::vector<double>& reals, bool arrays,
                  bool storing);
+
+// Reads the file whole, splits it into lines and the lines into tokens, hashes each token as
+// the indexes hash names, and gives each line's second token (empty when it has none) to
+// `line_done`.
+template <class LineDone>
+std::uint64_t plain_pass(const std::string& path, std::string& buffer, LineDone&& line_done) {
+    std::FILE* const file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return 0;
+    std::fseek(file, 0, SEEK_END);
+    buffer.resize(static_cast<std::size_t>(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    buffer.resize(std::fread(buffer.data(), 1, buffer.size(), file));
+    std::fclose(file);
+    std::uint64_t sum = 0;
+    const char* c = buffer.data();
+    const char* const end = c + buffer.size();
+    while (c != end) {
+        std::string_view name;
+        int tokens = 0;
+        while (c != end && *c != '\n') {
+            while (c != end && (*c == ' ' || *c == '\t'))
+                ++c;
+            const char* const token = c;
+            while (c != end && *c != ' ' && *c != '\t' && *c != '\n')
+                ++c;
+            if (c != token) {
+                const std::string_view text(token, static_cast<std::size_t>(c - token));
+                sum += rp::index::name_hash(text);
+                if (++tokens == 2)
+                    name = text;
+            }
+        }
+        line_done(name);
+        if (c != end)
+            ++c;
+    }
+    return sum;
+}
+
+// The plain pass over each of `paths`, nothing kept: what any command that reads its files
+// must do (the baseline of the tool's rows, run in a process of its own). False when a file
+// cannot be read.
+bool plain_pass_over(const std::vector<std::string>& paths);
+
+// The floor of the model's rows: N Items' records (an object record and its four attribute
+// records, as rp_allocate makes them) in one contiguous array kept from pass to pass. A pass
+// zero-fills them, links and fills them as the constructors would, stores an Integer and a
+// Real in each, reads them back and wipes them: what the records of the job cost with no
+// heap at all, so nothing the library does with them can cost less.
+class contiguous_items {
+  public:
+    explicit contiguous_items(long items);
+    // One pass storing `ints` and `reals` (one of each per Item) and reading them back into
+    // `ints_out` and `reals_out`.
+    void pass(const std::vector<int>& ints, const std::vector<double>& reals,
+              std::vector<int>& ints_out, std::vector<double>& reals_out);
+
+  private:
+    struct item {
+        rp_object object;
+        rp_attribute attributes[4];
+    };
+    std::vector<item> items_;
+};
 
 } // namespace rp_bench

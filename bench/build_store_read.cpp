@@ -53,11 +53,29 @@ void build_store_read_baseline(benchmark::State& state) {
     per_item(state, n);
 }
 
+// The same records in one contiguous array, kept from pass to pass: filled, the values
+// stored and read back, wiped, by plain loops. No heap work at all, so a floor nothing can
+// pass; the program also prints every row's time per item against it.
+void build_store_read_floor(benchmark::State& state) {
+    const long n = state.range(0);
+    caller_arrays stored(n, 0), fetched(n, 0);
+    contiguous_items items(n);
+    for (auto _ : state) {
+        items.pass(stored.ints, stored.reals, fetched.ints, fetched.reals);
+        benchmark::DoNotOptimize(fetched.ints.data());
+        benchmark::DoNotOptimize(fetched.reals.data());
+    }
+    if (fetched.ints.back() != stored.ints.back() || fetched.reals.back() != stored.reals.back())
+        state.SkipWithError("values did not come back");
+    per_item(state, n);
+}
+
 } // namespace
 
 void register_build_store_read(long max_n) {
-    add_side_by_side({{"build_store_read", build_store_read},
-                      {"build_store_read_baseline", build_store_read_baseline}},
+    add_side_by_side({{"build_store_read_floor", build_store_read_floor},
+                      {"build_store_read_baseline", build_store_read_baseline},
+                      {"build_store_read", build_store_read}},
                      max_n);
 }
 

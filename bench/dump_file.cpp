@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // `reposit json` on a dump of N objects, beside the library writing that dump.
+#include "instance.h"
 #include "model.h"
 #include "suite.h"
 
@@ -16,14 +17,43 @@ namespace rp_bench {
 
 namespace {
 
+void write_dump(const std::string& path) {
+    int status = 0;
+    rp_dump(path.c_str(), 0, 0, 1, &status);
+    expect(status, "rp_dump");
+}
+
+// `use` of the dump at `path`, read as the tool reads it; ends the run when it cannot be.
+template <class Use> void with_dump(const std::string& path, Use&& use) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    reposit_tool::dump_model model;
+    if (reposit_tool::read_dump(text, model))
+        fail("the JSON rows' dump cannot be read: " + path);
+    use(model);
+}
+
+// Deletes every instance but `kept`, as the dump of the instances names them: what earlier
+// rows left would otherwise be dumped, and converted, with the rows' own.
+void delete_instances_but(const std::string& kept) {
+    const std::string path = work_path("instances.dump");
+    write_dump(path);
+    with_dump(path, [&](const reposit_tool::dump_model& model) {
+        for (const reposit_tool::dump_definition& definition : model.definitions)
+            if (definition.name != kept)
+                delete_instance(std::string(definition.name));
+    });
+}
+
 // An instance of N Items, each with an Integer and a Real value, read from a definition file
-// once per size; only one lives at a time.
+// once per size; only one lives at a time, and no other.
 void ensure_instance(long items) {
     static long made = -1;
     static std::string name;
     int status = 0;
     if (made == items)
         return;
+    drop_shared_instance();
     if (made >= 0)
         rp_delete(name.c_str(), &status);
     name = unique_name("J");
@@ -38,13 +68,18 @@ void ensure_instance(long items) {
                static_cast<int>(items), reals.data(), 0, no_counts, 0, no_chars, 0, no_counts,
                &status);
     expect(status, "the instance for the JSON benchmark");
+    delete_instances_but(name);
     made = items;
 }
 
-void write_dump(const std::string& path) {
-    int status = 0;
-    rp_dump(path.c_str(), 0, 0, 1, &status);
-    expect(status, "rp_dump");
+// Ends the run unless the dump at `path` holds one instance of `items` Items and its root.
+void expect_alone(const std::string& path, long items) {
+    with_dump(path, [&](const reposit_tool::dump_model& model) {
+        if (model.definitions.size() != 1 ||
+            model.objects.size() != static_cast<std::size_t>(items) + 1)
+            fail("the JSON rows' dump holds more than their instance of " + std::to_string(items) +
+                 " Items");
+    });
 }
 
 // What `reposit json DUMP -o OUT` does: read the file, parse it, write the JSON.
@@ -64,6 +99,7 @@ void json_of_dump(benchmark::State& state) {
     ensure_instance(n);
     const std::string dump = work_path("json_bench.dump"), json = work_path("json_bench.json");
     write_dump(dump);
+    expect_alone(dump, n);
     for (auto _ : state)
         if (!dump_to_json(dump, json))
             state.SkipWithError("the dump could not be read");

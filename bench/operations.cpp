@@ -15,17 +15,29 @@ namespace rp_bench {
 
 namespace {
 
+struct cached_instance {
+    shape form = shape::flat;
+    long objects = -1; // none held
+    built_instance instance;
+};
+
+cached_instance& kept_instance() {
+    static cached_instance held;
+    return held;
+}
+
+void drop(cached_instance& held) {
+    if (held.objects >= 0)
+        delete_instance(held.instance.name);
+    held.objects = -1;
+}
+
 // One instance of one shape and size, built once and kept while benchmarks of that shape and
 // size run; only one lives at a time, so that the dump shows it alone.
 const built_instance& shared_instance(shape form, long objects) {
-    static struct {
-        shape form = shape::flat;
-        long objects = -1;
-        built_instance instance;
-    } cached;
+    cached_instance& cached = kept_instance();
     if (cached.objects != objects || cached.form != form) {
-        if (cached.objects >= 0)
-            delete_instance(cached.instance.name);
+        drop(cached);
         cached.instance = new_instance("I");
         grow(cached.instance, form, objects);
         cached.form = form;
@@ -141,6 +153,10 @@ void dump(benchmark::State& state) {
 }
 
 } // namespace
+
+void drop_shared_instance() {
+    drop(kept_instance());
+}
 
 void register_operations(long max_n) {
     add_benchmark("read_template", max_n, [=](benchmark::State& s) { read_template(s); });

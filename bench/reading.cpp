@@ -2,21 +2,23 @@
 // The reading rows: rp_read of one file of N items, each a template, an access and an
 // instance of two objects (narrow) or of two objects with ten more Reals each (wide), beside
 // the plain pass over the same bytes that any reader must make, and beside its floor: that
-// pass with the heap blocks of the file's records; and the narrow read beside a large held
+// pass filling the file's records in one contiguous array; and the same pass taking them from
+// the C heap a block at a time; and the narrow read beside a large held
 // instance, against the same read without it.
 #include "baselines.h"
 #include "instance.h"
 #include "model.h"
 #include "suite.h"
 
-#include "core/index_keys.h"
 #include "core/records.h"
+#include "index/index_keys.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -170,13 +172,20 @@ constexpr line_blocks blocks_of(line_kind kind) {
     return blocks_by_kind[static_cast<std::size_t>(kind)];
 }
 
+// Where the blocks of a reading's records come from: the C heap, one zero-filled block each,
+// or one contiguous array, kept from reading to reading, that they are cut from in turn.
+enum class record_memory { heap, contiguous };
+
 // The zero-filled blocks of the records of one file read again and again, made line by line
 // as a reader meets them and given back wiped: an instance's after each reading, the
 // templates' and accesses' when these records go (as rp_close gives them back). The sizes of
-// one reading's blocks are known from the lines before any is made.
+// one reading's blocks are known from the lines before any is made. Cut from one array, every
+// block of a reading is taken afresh from its start: no reading keeps its templates' records.
 class file_records {
   public:
-    explicit file_records(std::vector<line_records> lines) : lines_(std::move(lines)) {
+    file_records(std::vector<line_records> lines, record_memory memory)
+        : lines_(std::move(lines)), memory_(memory) {
+        std::size_t bytes = 0;
         for (const line_records& line : lines_) {
             const line_blocks blocks = blocks_of(line.kind);
             if (blocks.record == 0)
@@ -187,6 +196,13 @@ class file_records {
                 sizes.push_back(sizeof(std::int32_t));
             if (blocks.name_copy)
                 sizes.push_back(line.name_size + 1);
+        }
+        for (const auto* sizes : {&held_sizes_, &passing_sizes_})
+            for (const std::size_t size : *sizes)
+                bytes += aligned(size);
+        if (memory_ == record_memory::contiguous) {
+            array_.assign(bytes, std::byte{0});
+            return;
         }
         held_.reserve(held_sizes_.size());
         passing_.reserve(passing_sizes_.size());
@@ -204,6 +220,14 @@ class file_records {
         const line_blocks blocks = blocks_of(line.kind);
         if (blocks.record == 0)
             return;
+        if (memory_ == record_memory::contiguous) {
+            cut(blocks.record);
+            if (blocks.counter)
+                cut(sizeof(std::int32_t));
+            if (blocks.name_copy)
+                std::memcpy(cut(name.size() + 1), name.data(), name.size());
+            return;
+        }
         std::vector<void*>& kept = line.held ? held_ : passing_;
         kept.push_back(std::calloc(1, blocks.record));
         if (blocks.counter)
@@ -218,14 +242,34 @@ class file_records {
     // Ends one reading of the file: its instances' blocks go, and the next reading finds room
     // for the addresses of its blocks, so that no timed pass moves them.
     void end_reading() {
-        give_back(passing_, passing_sizes_);
         line_ = 0;
+        if (memory_ == record_memory::contiguous) {
+            free_wiped_kept(array_.data(), cut_);
+            cut_ = 0;
+            return;
+        }
+        give_back(passing_, passing_sizes_);
         const std::size_t per_reading = held_sizes_.size();
         if (held_.capacity() < held_.size() + per_reading)
             held_.reserve(std::max(2 * held_.capacity(), held_.size() + per_reading));
     }
 
   private:
+    static constexpr std::size_t aligned(std::size_t bytes) { return (bytes + 7) / 8 * 8; }
+
+    // The next zero-filled block of the array (zero since the last reading wiped it).
+    void* cut(std::size_t bytes) {
+        void* const block = array_.data() + cut_;
+        cut_ += aligned(bytes);
+        return block;
+    }
+
+    // Wipes the blocks of the array as a release would, keeping the array.
+    static void free_wiped_kept(std::byte* bytes, std::size_t size) {
+        std::memset(bytes, 0, size);
+        benchmark::DoNotOptimize(bytes);
+    }
+
     // Frees the blocks of whole readings, in the order they were made, one reading's sized as
     // `sizes` says.
     static void give_back(std::vector<void*>& kept, const std::vector<std::size_t>& sizes) {
@@ -235,49 +279,13 @@ class file_records {
     }
 
     std::vector<line_records> lines_;
+    record_memory memory_;
     std::vector<void*> held_, passing_;
     std::vector<std::size_t> held_sizes_, passing_sizes_; // one reading's blocks, in order
+    std::vector<std::byte> array_;                        // the contiguous blocks
+    std::size_t cut_ = 0;                                 // how much of it this reading took
     std::size_t line_ = 0;
 };
-
-// Reads the file whole, splits it into lines and the lines into tokens, hashes each token as
-// the indexes hash names, and gives each line's second token (empty when it has none) to
-// `line_done`.
-template <class LineDone>
-std::uint64_t plain_pass(const std::string& path, std::string& buffer, LineDone&& line_done) {
-    std::FILE* const file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return 0;
-    std::fseek(file, 0, SEEK_END);
-    buffer.resize(static_cast<std::size_t>(std::ftell(file)));
-    std::fseek(file, 0, SEEK_SET);
-    buffer.resize(std::fread(buffer.data(), 1, buffer.size(), file));
-    std::fclose(file);
-    std::uint64_t sum = 0;
-    const char* c = buffer.data();
-    const char* const end = c + buffer.size();
-    while (c != end) {
-        std::string_view name;
-        int tokens = 0;
-        while (c != end && *c != '\n') {
-            while (c != end && (*c == ' ' || *c == '\t'))
-                ++c;
-            const char* const token = c;
-            while (c != end && *c != ' ' && *c != '\t' && *c != '\n')
-                ++c;
-            if (c != token) {
-                const std::string_view text(token, static_cast<std::size_t>(c - token));
-                sum += rp::index::name_hash(text);
-                if (++tokens == 2)
-                    name = text;
-            }
-        }
-        line_done(name);
-        if (c != end)
-            ++c;
-    }
-    return sum;
-}
 
 // The file of the plain pass and the floor at one size, written once for both; the one of
 // the size before goes.
@@ -297,17 +305,21 @@ const model_file& plain_file(long items, int extra_reals) {
     return cached.file;
 }
 
-// The plain pass over a file of N items; with `heap_work`, also the blocks of its records,
-// made as the lines go by. They go with the clock stopped, as the read row's do: the
-// instances' after each pass, the templates' and accesses' once the row has run, so that each
-// pass takes fresh memory for those as each read does.
-void plain_pass_over_items(benchmark::State& state, int extra_reals, bool heap_work) {
+// The plain pass over a file of N items; with `memory`, also the blocks of its records, made
+// as the lines go by. They go with the clock stopped, as the read row's do. From the heap:
+// the instances' after each pass, the templates' and accesses' once the row has run, so that
+// each pass takes fresh memory for those as each read does. From the contiguous array: all
+// after each pass, the array kept.
+void plain_pass_over_items(benchmark::State& state, int extra_reals,
+                           std::optional<record_memory> memory) {
+    const bool heap_work = memory.has_value();
     const long n = state.range(0);
     const model_file& file = plain_file(n, extra_reals);
     const std::string path = work_path(file.name);
     std::string buffer;
     plain_pass(path, buffer, [](std::string_view) {});
-    file_records records(heap_work ? records_of_lines(buffer) : std::vector<line_records>{});
+    file_records records(heap_work ? records_of_lines(buffer) : std::vector<line_records>{},
+                         memory.value_or(record_memory::heap));
     for (auto _ : state) {
         if (!heap_work) {
             benchmark::DoNotOptimize(plain_pass(path, buffer, [](std::string_view) {}));
@@ -333,8 +345,13 @@ void register_reading(long max_n) {
         const std::string row = extra == 0 ? "read_narrow" : "read_wide";
         add_side_by_side(
             {{row + "_baseline",
-              [=](benchmark::State& s) { plain_pass_over_items(s, extra, false); }},
-             {row + "_floor", [=](benchmark::State& s) { plain_pass_over_items(s, extra, true); }},
+              [=](benchmark::State& s) { plain_pass_over_items(s, extra, std::nullopt); }},
+             {row + "_floor",
+              [=](benchmark::State& s) {
+                  plain_pass_over_items(s, extra, record_memory::contiguous);
+              }},
+             {row + "_heap",
+              [=](benchmark::State& s) { plain_pass_over_items(s, extra, record_memory::heap); }},
              {row, [=](benchmark::State& s) { read_items(s, extra); }}},
             max_n);
     }

@@ -5,8 +5,8 @@
 #include "model.h"
 #include "suite.h"
 
-#include "core/indexes.h"
 #include "core/test_hooks.h"
+#include "index/indexes.h"
 #include "reposit_int/reposit_int.h"
 
 #include <cstdio>

@@ -60,8 +60,25 @@ void register_dump_file(long max_n);
 // checker run on that file as its "_baseline".
 void register_editor_response(long max_n);
 // The reposit tool's commands (check, list, dump, json, diff, view), each run as a process on
-// N objects, N attributes of one object and N definitions.
+// N objects, N attributes of one object and N definitions, each beside its "_baseline": this
+// program started as a process that makes the plain pass over the same input.
 void register_tool_commands(long max_n);
+// This program's child modes, as the first argument: the plain pass over the files that
+// follow (the tool rows' baseline), and the resident memory child ("=N", then the file its
+// figures go to).
+inline constexpr const char* plain_pass_flag = "--rp_plain_pass";
+inline constexpr const char* resident_flag = "--rp_resident=";
+
+// Resident memory of a process that reads an instance of N objects and deletes it, three
+// times, then closes the library (N = 10^5 and up, or max_n when smaller): run in a child.
+void register_resident_memory(long max_n);
+// The child's side: measures and writes its figures to `out_path`; its exit code.
+int resident_child(long objects, const std::string& out_path);
+
+// Deletes the instance the operations' rows keep between rows, if any, so that a dump of the
+// instances holds only what later rows make.
+void drop_shared_instance();
+
 // The heap the indexes take per object of an instance of `objects` objects, as a line of
 // text; measured before the benchmarks run.
 std::string measure_index_heap(long objects);

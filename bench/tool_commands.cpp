@@ -83,15 +83,21 @@ constexpr std::array<tool_command, 6> commands{{
     {"view", true, false},
 }};
 
-void run_command(benchmark::State& state, const tool_command& c, input_shape form) {
+// The command, or with `baseline` this program started to make the plain pass over the same
+// files: a process's start and one read of its input, which any command must pay.
+void run_command(benchmark::State& state, const tool_command& c, input_shape form, bool baseline) {
     const long n = state.range(0);
     const inputs& in = inputs_for(form, n);
     const std::string& file = c.reads_dump ? in.dump : in.definitions;
-    std::vector<std::string> arguments{c.name, file};
+    std::vector<std::string> arguments{baseline ? plain_pass_flag : c.name, file};
     if (c.file_twice)
         arguments.push_back(file);
-    for (auto _ : state)
-        run_tool(arguments);
+    for (auto _ : state) {
+        if (baseline)
+            run_program(this_program(), arguments);
+        else
+            run_tool(arguments);
+    }
     per_item(state, n);
 }
 
@@ -102,8 +108,11 @@ void register_tool_commands(long max_n) {
         for (const input_shape form :
              {input_shape::objects, input_shape::attributes, input_shape::definitions}) {
             const std::string name = std::string("tool_") + c.name + "_" + shape_word(form);
-            add_benchmark(name.c_str(), max_n,
-                          [&c, form](benchmark::State& s) { run_command(s, c, form); });
+            add_side_by_side(
+                {{name + "_baseline",
+                  [&c, form](benchmark::State& s) { run_command(s, c, form, true); }},
+                 {name, [&c, form](benchmark::State& s) { run_command(s, c, form, false); }}},
+                max_n);
         }
 }
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # Installation: the library with its SONAME, the C and C++ headers, the Fortran interface module source,
-# the reposit tool with its manual page, the licence, a CMake package and a pkg-config file.
+# the reposit tool with its manual page, the licence, a CMake package, a pkg-config file and the
+# editor files.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -40,3 +41,19 @@ file(RELATIVE_PATH RP_PC_PREFIX_FROM_PCDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTA
 configure_file(${PROJECT_SOURCE_DIR}/cmake/reposit_int.pc.in ${PROJECT_BINARY_DIR}/reposit_int.pc
   @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/reposit_int.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The editor files in share/reposit_int/editors/, where docs/editors.md sends users: the Neovim
+# and Emacs files, and the VS Code extension's .vsix when it was packed in editors/vscode
+# (npm run package) before the install, beside them; its name comes from the package.json.
+set(RP_EDITORS_DESTINATION ${CMAKE_INSTALL_DATADIR}/reposit_int/editors)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/neovim/reposit.lua
+  DESTINATION ${RP_EDITORS_DESTINATION}/neovim)
+install(FILES ${PROJECT_SOURCE_DIR}/editors/emacs/reposit-mode.el
+  DESTINATION ${RP_EDITORS_DESTINATION}/emacs)
+set(rp_vscode_manifest ${PROJECT_SOURCE_DIR}/editors/vscode/package.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rp_vscode_manifest})
+file(READ ${rp_vscode_manifest} rp_vscode_package)
+string(JSON rp_vscode_name GET ${rp_vscode_package} name)
+string(JSON rp_vscode_version GET ${rp_vscode_package} version)
+set(RP_VSCODE_VSIX ${PROJECT_SOURCE_DIR}/editors/vscode/${rp_vscode_name}-${rp_vscode_version}.vsix)
+install(FILES ${RP_VSCODE_VSIX} DESTINATION ${RP_EDITORS_DESTINATION} OPTIONAL)

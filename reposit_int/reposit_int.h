@@ -269,8 +269,9 @@ RP_API void rp_unlock(void) RP_NOEXCEPT;
  * template and an access too), compared before anything is read through it.
  * Names come back to back in a char array, without terminators, with one length per name:
  * every name with a length entry gets its full length; the characters are stored while they
- * fit whole, so what is stored is a prefix. A negative capacity is taken as 0, and arrays of
- * capacity 0 may be null: a call with no room tells the sizes.
+ * fit whole, so what is stored is a prefix. A negative capacity is taken as 0, and a null
+ * array as one without room, whatever its capacity (it is never written): a call with no
+ * room tells the sizes.
  * status of all six (RP_INSPECT_...): 0 done; 1 kind not one of RP_TEMPLATE, RP_ACCESS,
  *         RP_INSTANCE; 2 no definition of that kind and name; 3 the handle is not a live
  *         object of it; 4 no attribute at that position; 6 an array was too small: what fits

@@ -5,21 +5,30 @@
 // - a call that fails throws reposit_int::error, which carries the entry point, its status
 //   and the library's text for it; statuses that are not failures come back as values;
 // - names are std::string_view; arrays travel as reposit_int::span (made from a std::vector,
-//   a std::array, a C array, a std::span or a pointer and a count) or as std::vector.
+//   a std::array, a C array, a std::span, a braced list or a pointer and a count) or as
+//   std::vector;
+// - the look-inside calls come back as vectors, strings and typed attribute values, and
+//   reposit_int::scoped_lock holds the process lock for a sequence of calls.
 // Nothing here changes what the entry points do; docs/api.md of the sources describes them.
-// The library is single-threaded: one thread at a time, as with the C entry points.
+// Like the C entry points, every function may be called from any thread at any time: each call
+// is serialized by the library's process lock.
 #ifndef REPOSIT_INT_HPP
 #define REPOSIT_INT_HPP
 
 #include "reposit_int.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace reposit_int {
@@ -41,6 +50,11 @@ template <class T> class span {
                   std::is_convertible_v<decltype(std::declval<const Container&>().data()), T*>>>
     constexpr span(const Container& container) noexcept(noexcept(container.data()))
         : data_(container.data()), size_(container.size()) {}
+    // A braced list ({0.1, 0.2, 0.3}) for an array that a call reads. Its elements live until
+    // the end of the full expression, so such a span serves as a call's argument only.
+    template <class U = T, class = std::enable_if_t<std::is_const_v<U>>>
+    constexpr span(std::initializer_list<std::remove_const_t<T>> list) noexcept
+        : data_(std::data(list)), size_(list.size()) {}
 
     constexpr T* data() const noexcept { return data_; }
     constexpr std::size_t size() const noexcept { return size_; }
@@ -287,6 +301,234 @@ inline values get(std::string_view instance, std::string_view access) {
     v.char_counts.resize(static_cast<std::size_t>(s.char_counts));
     get(instance, access, v.ints, v.int_counts, v.reals, v.real_counts, v.chars, v.char_counts);
     return v;
+}
+
+// ---- Threads -------------------------------------------------------------------------------
+
+// Holds the process lock (rp_lock) from its construction to the end of its scope (rp_unlock),
+// also when an exception leaves the scope, so that a sequence of calls runs with no other
+// thread's call in between. It nests, and the calls made under it take the lock again without
+// waiting. The lock belongs to the thread that took it, so a guard is neither copied nor moved.
+class scoped_lock {
+  public:
+    scoped_lock() noexcept { rp_lock(); }
+    ~scoped_lock() { rp_unlock(); }
+    scoped_lock(const scoped_lock&) = delete;
+    scoped_lock& operator=(const scoped_lock&) = delete;
+};
+
+// ---- Looking inside ------------------------------------------------------------------------
+
+enum class definition_kind : int {
+    template_ = RP_TEMPLATE,
+    access = RP_ACCESS,
+    instance = RP_INSTANCE
+};
+
+enum class attribute_type : int {
+    integer = RP_TYPE_INTEGER,
+    enum_ = RP_TYPE_ENUM,
+    real = RP_TYPE_REAL,
+    string = RP_TYPE_STRING,
+    intarray = RP_TYPE_INTARRAY,
+    realarray = RP_TYPE_REALARRAY
+};
+
+// A definition as rp_definition tells it.
+struct definition {
+    std::string name;          // spelled as it was defined
+    std::string template_name; // the template it is bound to; empty for a template, and unbound
+    rp_object* root = nullptr; // null for a definition without a root object
+};
+
+// An attribute with its value typed: int for an Integer or Enum, double for a Real,
+// std::string for a String, std::vector<int> for an Intarray, std::vector<double> for a
+// Realarray. An unset Integer, Enum or Real holds RP_MISSING_INT or RP_MISSING_REAL; a String
+// or array that holds nothing is empty.
+struct attribute {
+    using value_type =
+        std::variant<int, double, std::string, std::vector<int>, std::vector<double>>;
+    std::string name;
+    attribute_type type = attribute_type::integer;
+    value_type value;
+};
+
+namespace detail {
+
+inline int code(definition_kind kind) noexcept {
+    return static_cast<int>(kind);
+}
+
+inline std::size_t length(int n) noexcept {
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+// Makes a look-inside call twice under the process lock: `call(status)` sizes its arrays by
+// the counts the previous call told (none at first), then calls. So the first asks for the sizes
+// with no room, where an array too small is the answer, not a failure, and the second fills
+// arrays of those sizes, which nothing can have outgrown in between. Returns false, with no
+// second call, when the first reports `absent`.
+template <class Call> bool call_sized(const char* entry_point, Call call, int absent = -1) {
+    const scoped_lock lock;
+    int status = 0;
+    call(&status);
+    if (status == absent)
+        return false;
+    if (status != RP_INSPECT_ARRAY_FULL)
+        check(entry_point, status);
+    call(&status);
+    check(entry_point, status);
+    return true;
+}
+
+// Names stored back to back, cut at their lengths.
+inline std::vector<std::string> split(std::string_view chars, const std::vector<int>& lengths) {
+    std::vector<std::string> names;
+    names.reserve(lengths.size());
+    for (const int n : lengths) {
+        const std::size_t cut = std::min(chars.size(), length(n));
+        names.emplace_back(chars.substr(0, cut));
+        chars.remove_prefix(cut);
+    }
+    return names;
+}
+
+// Fills the array of its type with the buffer of the attribute at `position`.
+inline void attribute_data(definition_kind kind, const c_name& definition, rp_object* object,
+                           int position, span<int> ints, span<double> reals, span<char> chars) {
+    int n_elements = 0, status = 0;
+    rp_attributedata(code(kind), definition, object, position, count(ints.size()), ints.data(),
+                     count(reals.size()), reals.data(), count(chars.size()), chars.data(),
+                     &n_elements, &status);
+    check("rp_attributedata", status);
+}
+
+} // namespace detail
+
+// The names of every definition of the kind, in the order they were made.
+inline std::vector<std::string> definitions(definition_kind kind) {
+    std::vector<int> lengths;
+    std::string names;
+    int n_definitions = 0, n_chars = 0;
+    detail::call_sized("rp_definitions", [&](int* status) {
+        lengths.resize(detail::length(n_definitions));
+        names.resize(detail::length(n_chars));
+        rp_definitions(detail::code(kind), n_definitions, lengths.data(), n_chars, names.data(),
+                       &n_definitions, &n_chars, status);
+    });
+    return detail::split(names, lengths);
+}
+
+// The definition of the kind and name, or nothing when there is none.
+inline std::optional<definition> find_definition(definition_kind kind, std::string_view name) {
+    const detail::c_name c_name(name);
+    definition found;
+    std::vector<int> lengths(2);
+    std::string names;
+    const bool exists = detail::call_sized(
+        "rp_definition",
+        [&](int* status) {
+            names.resize(detail::length(lengths[0]) + detail::length(lengths[1]));
+            rp_definition(detail::code(kind), c_name, &found.root, detail::count(names.size()),
+                          names.data(), lengths.data(), status);
+        },
+        RP_INSPECT_NO_SUCH_DEFINITION);
+    if (!exists)
+        return std::nullopt;
+    std::vector<std::string> both = detail::split(names, lengths);
+    found.name = std::move(both[0]);
+    found.template_name = std::move(both[1]);
+    return found;
+}
+
+// The name (the kind) of an object of the definition.
+inline std::string object_name(definition_kind kind, std::string_view definition,
+                               rp_object* object) {
+    const detail::c_name c_definition(definition);
+    std::string name;
+    int length = 0;
+    detail::call_sized("rp_objectname", [&](int* status) {
+        name.resize(detail::length(length));
+        rp_objectname(detail::code(kind), c_definition, object, length, name.data(), &length,
+                      status);
+    });
+    return name;
+}
+
+// The children of an object of the definition, in sibling order.
+inline std::vector<rp_object*> children(definition_kind kind, std::string_view definition,
+                                        rp_object* object) {
+    const detail::c_name c_definition(definition);
+    std::vector<rp_object*> handles;
+    int n_children = 0;
+    detail::call_sized("rp_children", [&](int* status) {
+        handles.resize(detail::length(n_children));
+        rp_children(detail::code(kind), c_definition, object, n_children, handles.data(),
+                    &n_children, status);
+    });
+    return handles;
+}
+
+// The attributes of an object of the definition, in order, each with its value; all read
+// under one lock, so they are those of one moment.
+inline std::vector<attribute> attributes(definition_kind kind, std::string_view definition,
+                                         rp_object* object) {
+    const detail::c_name c_definition(definition);
+    const scoped_lock lock;
+    std::vector<int> types, lengths;
+    std::vector<double> values;
+    std::string names;
+    int n_attributes = 0, n_chars = 0;
+    detail::call_sized("rp_attributes", [&](int* status) {
+        const std::size_t n = detail::length(n_attributes);
+        types.resize(n);
+        values.resize(n);
+        lengths.resize(n);
+        names.resize(detail::length(n_chars));
+        rp_attributes(detail::code(kind), c_definition, object, n_attributes, types.data(),
+                      values.data(), lengths.data(), n_chars, names.data(), &n_attributes, &n_chars,
+                      status);
+    });
+
+    const std::size_t n = types.size();
+    std::vector<std::string> attribute_names = detail::split(names, lengths);
+    std::vector<attribute> result(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        attribute& a = result[i];
+        a.name = std::move(attribute_names[i]);
+        a.type = static_cast<attribute_type>(types[i]);
+        // A String's or an array's value is its number of elements.
+        const std::size_t elements = values[i] > 0 ? static_cast<std::size_t>(values[i]) : 0;
+        const int position = static_cast<int>(i);
+        switch (a.type) {
+        case attribute_type::integer:
+        case attribute_type::enum_:
+            a.value = static_cast<int>(values[i]);
+            break;
+        case attribute_type::string: {
+            std::string text(elements, '\0');
+            detail::attribute_data(kind, c_definition, object, position, {}, {}, text);
+            a.value = std::move(text);
+            break;
+        }
+        case attribute_type::intarray: {
+            std::vector<int> ints(elements);
+            detail::attribute_data(kind, c_definition, object, position, ints, {}, {});
+            a.value = std::move(ints);
+            break;
+        }
+        case attribute_type::realarray: {
+            std::vector<double> reals(elements);
+            detail::attribute_data(kind, c_definition, object, position, {}, reals, {});
+            a.value = std::move(reals);
+            break;
+        }
+        default: // a Real, and a type this header does not know: the value as told
+            a.value = values[i];
+            break;
+        }
+    }
+    return result;
 }
 
 } // namespace reposit_int

@@ -4,12 +4,12 @@
 #include "core/binding.h"
 
 #include "core/heap.h"
-#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/state.h"
 #include "core/walk.h"
+#include "index/indexes.h"
 
 namespace rp {
 

@@ -3,7 +3,6 @@
 #include "core/consistency.h"
 
 #include "core/attribute_types.h"
-#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/lookup.h"
 #include "core/memory.h"
@@ -11,6 +10,7 @@
 #include "core/release.h"
 #include "core/state.h"
 #include "core/walk.h"
+#include "index/indexes.h"
 
 #include <cstdint>
 #include <unordered_map>

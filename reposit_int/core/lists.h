@@ -33,4 +33,14 @@ template <class Entry> Entry* find_by_name(Entry* head, std::string_view name) n
     return nullptr;
 }
 
+// The first template, in list order, whose root object's name equals `root_name` without
+// regard to letter case, or null.
+template <class Template>
+Template* find_by_root_name(Template* head, std::string_view root_name) noexcept {
+    for (Template* templ = head; templ; templ = templ->next)
+        if (templ->root && same_name(templ->root->name, root_name))
+            return templ;
+    return nullptr;
+}
+
 } // namespace rp

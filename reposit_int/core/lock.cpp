@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The process lock: a plain exclusive lock of the platform with an owner and a hold count on
-// top, which makes it reentrant; and rp_lock and rp_unlock, which let a caller hold it.
+// top, which makes it reentrant, and a thread-exit hook that frees it when its thread ends
+// still holding it.
 #include "core/lock.h"
-
-#include "core/indexes.h"
-
-#include "reposit_int/reposit_int.h"
 
 #include <atomic>
 
@@ -39,6 +36,20 @@ void unlock_native() noexcept {
     ReleaseSRWLockExclusive(&native);
 }
 
+// The thread-exit hook: a fiber-local slot whose callback runs as a thread ends, on that
+// thread, for a value that is not null. Made by the first rp_lock, under the lock.
+constinit DWORD exit_slot = FLS_OUT_OF_INDEXES;
+void WINAPI thread_ends(void* armed) noexcept;
+
+bool arm_exit_hook() noexcept {
+    if (exit_slot == FLS_OUT_OF_INDEXES)
+        exit_slot = FlsAlloc(thread_ends);
+    return exit_slot != FLS_OUT_OF_INDEXES && FlsSetValue(exit_slot, &exit_slot);
+}
+void disarm_exit_hook() noexcept {
+    FlsSetValue(exit_slot, nullptr);
+}
+
 #else
 
 using thread_id = pthread_t;
@@ -58,6 +69,22 @@ void unlock_native() noexcept {
     pthread_mutex_unlock(&native);
 }
 
+// The thread-exit hook: a key whose destructor runs as a thread ends, on that thread, for a
+// value that is not null. Made by the first rp_lock, under the lock; never deleted, so a
+// library unloaded and loaded again takes one more key.
+constinit pthread_key_t exit_key{};
+constinit bool exit_key_made = false;
+void thread_ends(void* armed) noexcept;
+
+bool arm_exit_hook() noexcept {
+    if (!exit_key_made)
+        exit_key_made = pthread_key_create(&exit_key, thread_ends) == 0;
+    return exit_key_made && pthread_setspecific(exit_key, &exit_key) == 0;
+}
+void disarm_exit_hook() noexcept {
+    pthread_setspecific(exit_key, nullptr);
+}
+
 #endif
 
 // The thread that holds the lock, or no_thread. Only the holder writes it, while it holds the
@@ -68,8 +95,33 @@ constinit std::atomic<thread_id> owner{no_thread};
 // How many times the owner holds the lock; only the owner touches it.
 constinit int holds = 0;
 
+// Whether the owner's thread-exit hook is armed: rp_lock arms it, since only a hold that
+// rp_lock took can outlast a call, and the last release disarms it, so that only a thread
+// that holds the lock has a hook to run. Only the owner touches it.
+constinit bool hook_armed = false;
+
 bool owned_by(thread_id thread) noexcept {
     return same(owner.load(std::memory_order_relaxed), thread);
+}
+
+// Frees the lock, the owner's every hold at once.
+void let_go() noexcept {
+    holds = 0;
+    hook_armed = false;
+    owner.store(no_thread, std::memory_order_relaxed);
+    unlock_native();
+}
+
+// A thread that ends holding the lock lets go of it as it ends, while its identifier is still
+// its own: otherwise the lock would stay held for ever, and a thread created later under the
+// same identifier would take itself for the owner and run without waiting.
+#ifdef _WIN32
+void WINAPI thread_ends(void*) noexcept {
+#else
+void thread_ends(void*) noexcept {
+#endif
+    if (owned_by(this_thread()))
+        let_go();
 }
 
 } // namespace
@@ -83,15 +135,19 @@ void acquire() noexcept {
         owner.store(me, std::memory_order_relaxed);
         holds = 1;
     }
-    // Every entry point begins here, before it touches the repository.
-    index::call_begins();
 }
 
 void release() noexcept {
     if (!owned_by(this_thread()) || --holds > 0)
         return;
-    owner.store(no_thread, std::memory_order_relaxed);
-    unlock_native();
+    if (hook_armed)
+        disarm_exit_hook();
+    let_go();
+}
+
+void hold_beyond_the_call() noexcept {
+    if (!hook_armed)
+        hook_armed = arm_exit_hook();
 }
 
 #ifndef _WIN32
@@ -119,15 +175,3 @@ void after_fork() noexcept {
 #endif
 
 } // namespace rp::process_lock
-
-extern "C" {
-
-void rp_lock(void) noexcept {
-    rp::process_lock::acquire();
-}
-
-void rp_unlock(void) noexcept {
-    rp::process_lock::release();
-}
-
-} // extern "C"

@@ -2,11 +2,11 @@
 // Lookups by name, without regard to letter case: definitions, attributes, objects.
 #include "core/lookup.h"
 
-#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/names.h"
 #include "core/state.h"
 #include "core/walk.h"
+#include "index/indexes.h"
 
 namespace rp {
 
@@ -30,10 +30,7 @@ rp_instance* find_instance(std::string_view name) noexcept {
 rp_template* find_template_by_root(std::string_view root_name) noexcept {
     if (const std::optional<rp_template*> found = index::find_template_by_root(root_name))
         return *found;
-    for (rp_template* templ = state.templates; templ; templ = templ->next)
-        if (templ->root && same_name(templ->root->name, root_name))
-            return templ;
-    return nullptr;
+    return find_by_root_name(state.templates, root_name);
 }
 
 // The index keeps only long lists: the first few attributes are walked before it is asked.

@@ -39,19 +39,6 @@ inline bool has_name(const rp_object* child, const char* name) noexcept {
     return child->name == name || same_name(as_name(child->name), as_name(name));
 }
 
-// The first object named `name` in preorder from `at` on, stopping at `end`, or null; `at`
-// moves on past it.
-inline rp_object* next_named_in_preorder(rp_object*& at, const rp_object* end,
-                                         std::string_view name) noexcept {
-    for (; at != end; at = next_preorder(at))
-        if (same_name(at->name, name)) {
-            rp_object* const object = at;
-            at = next_preorder(at);
-            return object;
-        }
-    return nullptr;
-}
-
 // The objects named as template object `kind` in the subtree of instance object `parent`, in
 // preorder, one at a time; for a parent of the kind's parent kind. In a tree built by the
 // creators' rules they are the parent's children of that kind, which stand as one run.

@@ -3,8 +3,8 @@
 #include "core/placement.h"
 
 #include "core/constructors.h"
-#include "core/indexes.h"
 #include "core/names.h"
+#include "index/indexes.h"
 
 namespace rp {
 

@@ -3,10 +3,10 @@
 #include "core/read_files.h"
 
 #include "core/heap.h"
-#include "core/indexes.h"
 #include "core/lists.h"
 #include "core/names.h"
 #include "core/state.h"
+#include "index/indexes.h"
 
 namespace rp {
 

@@ -5,8 +5,10 @@
 #include "core/attribute_types.h"
 #include "core/binding.h"
 #include "core/heap.h"
-#include "core/indexes.h"
 #include "core/memory.h"
+#include "core/read_files.h"
+#include "core/state.h"
+#include "index/indexes.h"
 
 namespace rp {
 
@@ -108,6 +110,17 @@ void release_instance(rp_instance*& link) noexcept {
     if (link)
         leave_binding(link);
     release_definition(link, false);
+}
+
+void release_repository() noexcept {
+    index::drop();
+    while (state.instances)
+        release_instance(state.instances);
+    while (state.accesses)
+        release_access(state.accesses);
+    while (state.templates)
+        release_template(state.templates);
+    release_read_files();
 }
 
 } // namespace rp

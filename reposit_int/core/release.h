@@ -12,6 +12,10 @@ void release_template(rp_template*& link) noexcept;
 void release_access(rp_access*& link) noexcept;
 void release_instance(rp_instance*& link) noexcept;
 
+// Releases everything the repository holds, the read-file list too, and drops the side
+// indexes first: a repository built afterwards starts them afresh.
+void release_repository() noexcept;
+
 // Releases an object that never joined a tree or the indexes, with its attributes, and their
 // names and its own when it owns them (an object made bound shares its template's).
 void release_unlinked_object(rp_object* object, bool owns_names) noexcept;

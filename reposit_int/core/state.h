@@ -76,6 +76,17 @@ enum class decline_reason : int {
 };
 inline constexpr std::size_t decline_reasons = 7;
 
+// Where the side indexes stand. Only the index code moves between these, but for the mark at
+// the start of every call (core/call_guard.h).
+enum class index_phase : std::uint8_t {
+    absent, // none made yet, or released with the repository: the first record that needs
+            // them makes them
+    kept,   // made and kept up with the records: the set is in `indexes`, and only then
+    lost,   // dropped for want of memory: lookups decline, counted, and the operations walk
+    due,    // lost, and an entry point began since: its first lookup makes them anew from the
+            // records (index_recovery.cpp), unless an upkeep comes first and they wait
+};
+
 // Where the next binding pass starts in each list: the first header that no pass has settled
 // (bound, or never to be bound), or null when every header is settled. Headers are appended
 // at the tail, so the ones to bind are this one and those after it.
@@ -96,14 +107,17 @@ struct repository_state {
     binding_queue unbound;         // kept up by the header constructors, binding and release
     heap_state heap;
     index::index_set* indexes; // made by the first record that needs them; rp_close drops them
-    bool indexes_lost;         // they ran out of memory: lookups decline until they are made anew
-    bool indexes_due;          // lost, and an entry point began since: its first lookup makes
-                               // them anew from the records (index_recovery.cpp)
+    index_phase indexes_phase; // where they stand; `indexes` is set in `kept` alone
     long long index_losses;    // how often they were dropped for want of memory
     long long index_rebuilds;  // how often they were made anew from the records
     std::array<long long, decline_reasons> declines; // lookups declined, by reason
     test_arrangements tests;
 };
+
+// Whether the side indexes answer lookups: not while they are lost for want of memory.
+inline bool indexes_in_use(const repository_state& s) noexcept {
+    return s.indexes_phase != index_phase::lost && s.indexes_phase != index_phase::due;
+}
 
 // Zero at load time and trivially destroyed: nothing runs at exit, so rp_close may be called
 // from an atexit handler or a destructor at any point, or never.

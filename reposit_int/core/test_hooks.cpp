@@ -5,7 +5,7 @@
 
 #include "reposit_int/reposit_int.h"
 
-#include "core/indexes.h"
+#include "index/indexes.h"
 
 #include <numeric>
 

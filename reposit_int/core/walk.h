@@ -3,7 +3,10 @@
 // ancestor that has one. It does not stop at the end of the subtree it started in.
 #pragma once
 
+#include "core/names.h"
 #include "core/records.h"
+
+#include <string_view>
 
 namespace rp {
 
@@ -31,6 +34,19 @@ inline rp_object* after_subtree(const rp_object* object) noexcept {
     for (const rp_object* at = object; at; at = at->parent)
         if (at->next_sibling)
             return at->next_sibling;
+    return nullptr;
+}
+
+// The first object named `name` in preorder from `at` on, stopping at `end`, or null; `at`
+// moves on past it.
+inline rp_object* next_named_in_preorder(rp_object*& at, const rp_object* end,
+                                         std::string_view name) noexcept {
+    for (; at != end; at = next_preorder(at))
+        if (same_name(at->name, name)) {
+            rp_object* const object = at;
+            at = next_preorder(at);
+            return object;
+        }
     return nullptr;
 }
 

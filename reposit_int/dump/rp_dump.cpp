@@ -2,7 +2,7 @@
 // rp_dump: the text image of the repository, each definition with its memory counter.
 #include "reposit_int/reposit_int.h"
 
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/messages.h"
 #include "core/names.h"
 #include "core/platform.h"
@@ -52,7 +52,7 @@ extern "C" {
 // Reads the repository only: no counter moves, not even which one is current.
 void rp_dump(const char* dump_path, int with_templates, int with_accesses, int with_instances,
              int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     rp::platform::file_handle file(rp::platform::create_text_file(dump_path));
     if (!file) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The exported conversion routines: a NUL-terminated copy of a Fortran string, and 32-bit
 // clones of 64-bit INTEGER arrays.
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "fortran/caller_heap.h"
 #include "reposit_int/reposit_int.h"
 
@@ -14,7 +14,7 @@ extern "C" {
 // see caller_heap.h). Null when the heap cannot supply length + 1 bytes; a null `chars`
 // copies nothing.
 char* rp_makestring(const char* chars, uint64_t length) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     if (!chars)
         length = 0;
     if (length >= std::numeric_limits<std::size_t>::max())
@@ -31,7 +31,7 @@ char* rp_makestring(const char* chars, uint64_t length) noexcept {
 // Count 0 hands back the caller's own array; FreeIntClone recognises it and leaves it alone.
 // Null for a null array, or when the heap cannot supply the clone.
 int32_t* CloneToInt(uint64_t count, int64_t* array, int32_t copy) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     if (count == 0)
         return reinterpret_cast<int32_t*>(array);
     if (!array || count > std::numeric_limits<std::size_t>::max() / sizeof(int32_t))
@@ -45,7 +45,7 @@ int32_t* CloneToInt(uint64_t count, int64_t* array, int32_t copy) noexcept {
 }
 
 void FreeIntClone(uint64_t count, int64_t* array, int32_t* clone, int32_t copy) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     if (!clone || clone == reinterpret_cast<int32_t*>(array))
         return;
     if (copy != 0 && array)

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The Fortran-callable entry points: each converts its arguments, runs one operation and
 // releases what it made. Also the lower-case names under which gfortran calls them.
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/portability.h"
 #include "fortran/arguments.h"
 #include "reposit_int/reposit_int.h"
-#include "transfer/size_count.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ void transfer(Operation operation, direction way, const char* instance_name,
 extern "C" {
 
 void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg path_copy(path, path_len);
     int_result status_out(status);
     if (!all_made(status_out, path_copy))
@@ -73,7 +72,7 @@ void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
 
 void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
             uint64_t file_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg variable_copy(variable, variable_len);
     const string_arg file_copy(file, file_len);
     int_result status_out(status);
@@ -84,7 +83,7 @@ void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t va
 
 void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
             int64_t* with_instances, int64_t* status, uint64_t path_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg path_copy(path, path_len);
     int_result status_out(status);
     if (!all_made(status_out, path_copy))
@@ -94,13 +93,13 @@ void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
 }
 
 void RPCLOS(void) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     rp_close();
 }
 
 void RPNEW(const char* instance_name, const char* template_name, rp_object** root, int64_t* status,
            uint64_t instance_len, uint64_t template_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg instance(instance_name, instance_len);
     const string_arg templ(template_name, template_len);
     int_result status_out(status);
@@ -111,7 +110,7 @@ void RPNEW(const char* instance_name, const char* template_name, rp_object** roo
 
 void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
             uint64_t instance_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
     if (!all_made(status_out, instance))
@@ -120,7 +119,7 @@ void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
 }
 
 void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
     if (!all_made(status_out, instance))
@@ -131,7 +130,7 @@ void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) n
 void RPALLO(const char* instance_name, const char* object_name, rp_object** parent,
             rp_object** new_object, int64_t* status, uint64_t instance_len,
             uint64_t object_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg instance(instance_name, instance_len);
     const string_arg object(object_name, object_len);
     int_result status_out(status);
@@ -143,7 +142,7 @@ void RPALLO(const char* instance_name, const char* object_name, rp_object** pare
 void RPQERY(const char* instance_name, const char* object_name, rp_object** parent,
             int64_t* capacity, rp_object** objects, int64_t* n_objects, int64_t* status,
             uint64_t instance_len, uint64_t object_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg instance(instance_name, instance_len);
     const string_arg object(object_name, object_len);
     int_result n_objects_out(n_objects);
@@ -159,7 +158,7 @@ void RPPUTD(const char* instance_name, const char* access_name, int64_t* n_ints,
             int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars, char* chars,
             int64_t* n_char_counts, int64_t* char_counts, int64_t* status, uint64_t instance_len,
             uint64_t access_len, uint64_t chars_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     transfer(rp_putdata, direction::store, instance_name, access_name, n_ints, ints, n_int_counts,
              int_counts, n_reals, reals, n_real_counts, real_counts, n_chars, chars, n_char_counts,
              char_counts, status, instance_len, access_len, chars_len);
@@ -170,7 +169,7 @@ void RPGETD(const char* instance_name, const char* access_name, int64_t* n_ints,
             int64_t* n_real_counts, int64_t* real_counts, int64_t* n_chars, char* chars,
             int64_t* n_char_counts, int64_t* char_counts, int64_t* status, uint64_t instance_len,
             uint64_t access_len, uint64_t chars_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     transfer(rp_getdata, direction::retrieve, instance_name, access_name, n_ints, ints,
              n_int_counts, int_counts, n_reals, reals, n_real_counts, real_counts, n_chars, chars,
              n_char_counts, char_counts, status, instance_len, access_len, chars_len);
@@ -181,7 +180,7 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
             int64_t* n_int_counts, int64_t* n_reals, int64_t* n_real_counts, int64_t* n_chars,
             int64_t* n_char_counts, int64_t* status, uint64_t instance_len,
             uint64_t access_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg instance(instance_name, instance_len);
     const string_arg access(access_name, access_len);
     int_result ints_out(n_ints);
@@ -193,14 +192,13 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
     int_result status_out(status);
     if (!all_made(status_out, instance, access))
         return;
-    rp::size_count(instance.get(), access.get(), ints_out.get(), int_counts_out.get(),
-                   reals_out.get(), real_counts_out.get(), chars_out.get(), char_counts_out.get(),
-                   status_out.get());
+    rp_getsize(instance.get(), access.get(), ints_out.get(), int_counts_out.get(), reals_out.get(),
+               real_counts_out.get(), chars_out.get(), char_counts_out.get(), status_out.get());
 }
 
 void RPSAVE(const char* file, const char* instance_name, int64_t* status, uint64_t file_len,
             uint64_t instance_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg file_copy(file, file_len);
     const string_arg instance(instance_name, instance_len);
     int_result status_out(status);
@@ -211,7 +209,7 @@ void RPSAVE(const char* file, const char* instance_name, int64_t* status, uint64
 
 void RPREST(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
             uint64_t file_len) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     const string_arg variable_copy(variable, variable_len);
     const string_arg file_copy(file, file_len);
     int_result status_out(status);

@@ -2,8 +2,8 @@
 // rp_allocate: one new object, with its kind's attributes unset, under a parent of an instance.
 #include "reposit_int/reposit_int.h"
 
+#include "core/call_guard.h"
 #include "core/constructors.h"
-#include "core/lock.h"
 #include "core/memory.h"
 #include "core/names.h"
 #include "core/placement.h"
@@ -36,7 +36,7 @@ extern "C" {
 // last, so that variable ends up holding the parent. On failure `new_object` is untouched.
 void rp_allocate(const char* instance_name, const char* object_name, rp_object** parent,
                  rp_object** new_object, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     const rp::checked_request request = rp::check_request(

@@ -3,8 +3,8 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/binding.h"
+#include "core/call_guard.h"
 #include "core/constructors.h"
-#include "core/lock.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -41,7 +41,7 @@ extern "C" {
 // definition) offers nothing to instantiate: it is refused like an unknown template.
 void rp_new(const char* instance_name, const char* template_name, rp_object** root,
             int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *root = nullptr;
     *status = RP_STATUS_OK;
     rp_template* const templ = rp::find_template(rp::as_name(template_name));
@@ -63,7 +63,7 @@ void rp_new(const char* instance_name, const char* template_name, rp_object** ro
 }
 
 void rp_find(const char* instance_name, rp_object** root, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *root = nullptr;
     *status = RP_STATUS_OK;
     if (const rp_instance* instance = rp::find_instance(rp::as_name(instance_name)))
@@ -71,7 +71,7 @@ void rp_find(const char* instance_name, rp_object** root, int* status) noexcept 
 }
 
 void rp_delete(const char* instance_name, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const rp_instance* const instance = rp::find_instance(rp::as_name(instance_name));
     if (!instance) {

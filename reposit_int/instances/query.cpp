@@ -2,7 +2,7 @@
 // rp_query: the handles of the objects of one kind in a parent's subtree, in walk order.
 #include "reposit_int/reposit_int.h"
 
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "instances/parent_check.h"
@@ -39,7 +39,7 @@ extern "C" {
 // the entries keeps its handle: it is written back last.
 void rp_query(const char* instance_name, const char* object_name, rp_object** parent, int capacity,
               rp_object** objects, int* n_objects, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     rp_object* const parent_handle = parent ? *parent : nullptr;
     for (int i = 0; i < capacity; ++i)

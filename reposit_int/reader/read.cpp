@@ -8,7 +8,7 @@
 #include "reader/line_source.h"
 
 #include "core/binding.h"
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/messages.h"
 #include "core/platform.h"
 #include "core/read_files.h"
@@ -32,7 +32,7 @@ void report_unreadable(std::string_view path, int& status) noexcept {
 
 extern "C" void rp_read(const char* directory_variable, const char* definition_file,
                         int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const rp::heap::scratch_text path = rp::definition_path(directory_variable, definition_file);
     if (!path) {

@@ -2,7 +2,7 @@
 // rp_restore: the instances of a saved file made again, exactly as they were saved.
 #include "reposit_int/reposit_int.h"
 
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/messages.h"
 #include "core/platform.h"
 #include "reader/definition_path.h"
@@ -13,7 +13,7 @@
 extern "C" {
 
 void rp_restore(const char* directory_variable, const char* file, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const rp::heap::scratch_text path = rp::definition_path(directory_variable, file);
     if (!path) {

@@ -2,7 +2,7 @@
 // rp_save: instances with their values written to a file that rp_restore reads back exactly.
 #include "reposit_int/reposit_int.h"
 
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/lookup.h"
 #include "core/messages.h"
 #include "core/names.h"
@@ -15,7 +15,7 @@ extern "C" {
 // Reads the repository only. The file of that name is replaced in one step once the new one is
 // whole, so a full disk or a failing write leaves the earlier file as it was.
 void rp_save(const char* file, const char* instance_name, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const std::string_view wanted = rp::as_name(instance_name);
     const rp_instance* only = nullptr;

@@ -4,7 +4,7 @@
 
 #include "reposit_int/reposit_int.h"
 
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "transfer/pair_walk.h"
 #include "transfer/selection.h"
 #include "transfer/target.h"
@@ -54,7 +54,7 @@ extern "C" void rp_getdata(const char* instance_name, const char* access_name, i
                            int* ints, int n_int_counts, int* int_counts, int n_reals, double* reals,
                            int n_real_counts, int* real_counts, int n_chars, char* chars,
                            int n_char_counts, int* char_counts, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     auto sets = rp::make_sets(n_ints, ints, n_int_counts, int_counts, n_reals, reals, n_real_counts,
                               real_counts, n_chars, chars, n_char_counts, char_counts);

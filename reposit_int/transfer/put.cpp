@@ -4,8 +4,8 @@
 
 #include "reposit_int/reposit_int.h"
 
+#include "core/call_guard.h"
 #include "core/heap.h"
-#include "core/lock.h"
 #include "core/memory.h"
 #include "core/release.h"
 #include "transfer/pair_walk.h"
@@ -70,7 +70,7 @@ extern "C" void rp_putdata(const char* instance_name, const char* access_name, i
                            const double* reals, int n_real_counts, const int* real_counts,
                            int n_chars, const char* chars, int n_char_counts,
                            const int* char_counts, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     auto sets = rp::make_sets(n_ints, ints, n_int_counts, int_counts, n_reals, reals, n_real_counts,
                               real_counts, n_chars, chars, n_char_counts, char_counts);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// Size information: rp_getsize and the count it runs, shared with the Fortran entry point.
+// Size information: rp_getsize and the count it runs.
 #include "transfer/size_count.h"
 
 #include "reposit_int/reposit_int.h"
 
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/walk.h"
@@ -77,7 +77,7 @@ void size_count(const char* instance_name, const char* access_name, int* n_ints,
 extern "C" void rp_getsize(const char* instance_name, const char* access_name, int* n_ints,
                            int* n_int_counts, int* n_reals, int* n_real_counts, int* n_chars,
                            int* n_char_counts, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     rp::size_count(instance_name, access_name, n_ints, n_int_counts, n_reals, n_real_counts,
                    n_chars, n_char_counts, status);

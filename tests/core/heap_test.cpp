@@ -3,10 +3,10 @@
 // a chunk the heap cannot give failing like any allocation, and every chunk back at rp_close.
 #include "core/consistency.h"
 #include "core/heap.h"
-#include "core/indexes.h"
 #include "core/state.h"
 #include "core/test_hooks.h"
-#include "core/tree_index.h"
+#include "index/indexes.h"
+#include "index/tree_index.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"

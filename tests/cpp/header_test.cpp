@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // reposit_int.hpp, compiled as C++17: the guard, failures thrown with their status and text,
-// statuses that are not failures returned, and transfers through vectors and spans.
+// statuses that are not failures returned, transfers through vectors, spans and braced lists,
+// the look-inside calls with typed values, and the scoped lock.
 #include "reposit_int/reposit_int.hpp"
 
 #include "support/files.h"
@@ -10,12 +11,17 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace rp = reposit_int;
+using kind = rp::definition_kind;
+using type = rp::attribute_type;
 
 const std::string engine_model = rp_test::data_path("../examples/engine.def");
 
@@ -75,6 +81,12 @@ TEST(CppHeader, FailuresThrowTheirEntryPointStatusAndText) {
         {[] { rp::get("E1", "NoSuchAccess"); }, "rp_getsize", RP_TRANSFER_NO_SUCH_ACCESS},
         {[] { rp::put("E2", "Geometry", {}, {}, std::vector<double>{1.0}, {}, {}, {}); },
          "rp_putdata", RP_TRANSFER_NO_SUCH_INSTANCE},
+        {[] { rp::definitions(static_cast<kind>(7)); }, "rp_definitions", RP_INSPECT_NO_SUCH_KIND},
+        {[] { rp::children(kind::instance, "E1", nullptr); }, "rp_children", RP_INSPECT_BAD_OBJECT},
+        {[&] { rp::object_name(kind::template_, "Engine", e.root); }, "rp_objectname",
+         RP_INSPECT_BAD_OBJECT},
+        {[&] { rp::attributes(kind::instance, "E2", e.root); }, "rp_attributes",
+         RP_INSPECT_NO_SUCH_DEFINITION},
     };
     for (const failure& f : failures) {
         SCOPED_TRACE(f.entry_point + " " + std::to_string(f.status));
@@ -131,6 +143,102 @@ TEST(CppHeader, ValuesRoundTripThroughVectorsAndSpans) {
     EXPECT_EQ(sizes.reals, 5);
     EXPECT_EQ(sizes.ints + sizes.int_counts + sizes.real_counts + sizes.chars + sizes.char_counts,
               0);
+}
+
+// Every array of put as a braced list, one starting with 0 among them: a list of two ints is
+// two values, not a null pointer and a count.
+TEST(CppHeader, BracedListsGoInAsArrays) {
+    engine e;
+    rp::allocate("E1", "FuelSystem", e.root);
+    rp::put("E1", "Identity", {0, 2}, {}, {180.0, 240.0, 210.0, 2.5e7}, {3}, "V2 demopiezo",
+            {7, 5});
+    const rp::values read = rp::get("E1", "Identity");
+    EXPECT_EQ(read.ints, (std::vector<int>{0, 2}));
+    EXPECT_EQ(read.reals, (std::vector<double>{180.0, 240.0, 210.0, 2.5e7}));
+    EXPECT_EQ(read.real_counts, std::vector<int>{3});
+    EXPECT_EQ(read.chars, "V2 demopiezo");
+    EXPECT_EQ(read.char_counts, (std::vector<int>{7, 5}));
+}
+
+TEST(CppHeader, DefinitionsTellTheirNamesTemplatesAndRoots) {
+    engine e;
+    EXPECT_EQ(rp::definitions(kind::template_), std::vector<std::string>{"Engine"});
+    EXPECT_EQ(rp::definitions(kind::access),
+              (std::vector<std::string>{"Geometry", "Identity", "Valves"}));
+    EXPECT_EQ(rp::definitions(kind::instance), (std::vector<std::string>{"Reference", "E1"}));
+
+    const std::optional<rp::definition> instance = rp::find_definition(kind::instance, "e1");
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->name, "E1");
+    EXPECT_EQ(instance->template_name, "Engine");
+    EXPECT_EQ(instance->root, e.root);
+    const std::optional<rp::definition> engine = rp::find_definition(kind::template_, "Engine");
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->template_name, "");
+    EXPECT_FALSE(rp::find_definition(kind::access, "NoSuchAccess"));
+
+    // A template's objects are walked as an instance's are.
+    std::vector<std::string> template_children;
+    for (rp_object* child : rp::children(kind::template_, "Engine", engine->root))
+        template_children.push_back(rp::object_name(kind::template_, "Engine", child));
+    EXPECT_EQ(template_children, (std::vector<std::string>{"Cylinder", "FuelSystem"}));
+    EXPECT_EQ(rp::children(kind::instance, "E1", e.root), e.cylinders);
+    EXPECT_EQ(rp::object_name(kind::instance, "E1", e.cylinders[1]), "Cylinder");
+}
+
+TEST(CppHeader, AttributesComeWithTypedValues) {
+    engine e;
+    rp::put("E1", "Identity", {4, 2}, {}, {180.0, 240.0}, {2}, "V4", {2});
+    const std::vector<rp::attribute> expected = {
+        {"name", type::string, std::string("V4")},
+        {"cylinders", type::integer, 4},
+        {"fuel_kind", type::enum_, 2},
+        {"displacement", type::real, RP_MISSING_REAL},
+        {"torque_curve", type::realarray, std::vector<double>{180.0, 240.0}},
+    };
+    const std::vector<rp::attribute> read = rp::attributes(kind::instance, "E1", e.root);
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(read[i].name, expected[i].name);
+        EXPECT_EQ(read[i].type, expected[i].type);
+        EXPECT_EQ(read[i].value, expected[i].value);
+    }
+
+    // Unset: the missing integer, and an array that holds nothing.
+    rp::put("E1", "Valves", {1}, {3}, {}, {}, {}, {});
+    const std::vector<rp::attribute> cylinder =
+        rp::attributes(kind::instance, "E1", e.cylinders[0]);
+    ASSERT_EQ(cylinder.size(), 4u);
+    EXPECT_EQ(cylinder[0].value, rp::attribute::value_type(1));
+    EXPECT_EQ(cylinder[1].value, rp::attribute::value_type(RP_MISSING_REAL));
+    EXPECT_EQ(cylinder[3].type, type::intarray);
+    EXPECT_EQ(cylinder[3].value, rp::attribute::value_type(std::vector<int>{
+                                     RP_MISSING_INT, RP_MISSING_INT, RP_MISSING_INT}));
+    const std::vector<rp::attribute> second = rp::attributes(kind::instance, "E1", e.cylinders[1]);
+    EXPECT_EQ(second[0].value, rp::attribute::value_type(RP_MISSING_INT));
+    EXPECT_EQ(second[3].value, rp::attribute::value_type(std::vector<int>{}));
+}
+
+// The guard nests, the calls under it do not wait, and it lets go of every level when an
+// exception leaves its scope (and so does a look-inside call that throws): another thread's
+// call then gets through instead of waiting for ever.
+TEST(CppHeader, TheScopedLockIsLetGoAtTheEndOfItsScope) {
+    engine e;
+    try {
+        const rp::scoped_lock outer;
+        const rp::scoped_lock inner;
+        rp::allocate("E1", "Cylinder", e.root);
+        EXPECT_EQ(rp::children(kind::instance, "E1", e.root).size(), 3u);
+        rp::children(kind::instance, "E1", nullptr);
+        FAIL() << "no error thrown";
+    } catch (const rp::error& error) {
+        EXPECT_EQ(error.status(), RP_INSPECT_BAD_OBJECT);
+    }
+    rp_object* found = nullptr;
+    std::thread other([&] { found = rp::find_instance("E1"); });
+    other.join();
+    EXPECT_EQ(found, e.root);
 }
 
 // However many match, all come back, and the message file holds no message of an array too

@@ -4,7 +4,8 @@
 # of its own here through pkg-config.
 #   -DBUILD_DIR=<project build> -DWORK=<scratch dir> -DSOURCE=<pkg-config consumer sources>
 #   -DEXPECTED_GEOMETRY_DUMP=<file> -DRUN_PROGRAM=<run_program.cmake> -DC_COMPILER=<cc>
-#   -DCXX_COMPILER=<c++> [-DFORTRAN_COMPILER=<gfortran>]
+#   -DCXX_COMPILER=<c++> -DVSIX=<the .vsix that the install takes if packed>
+#   [-DFORTRAN_COMPILER=<gfortran>]
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
@@ -23,6 +24,19 @@ file(READ ${prefix}/lib/pkgconfig/reposit_int.pc pc)
 if(NOT pc MATCHES "\nLicense: Apache-2.0\n")
   message(FATAL_ERROR "reposit_int.pc names no licence:\n${pc}")
 endif()
+
+# The editor files where docs/editors.md says, the .vsix among them when it was packed.
+set(editors ${prefix}/share/reposit_int/editors)
+set(editor_files neovim/reposit.lua emacs/reposit-mode.el)
+if(EXISTS ${VSIX})
+  cmake_path(GET VSIX FILENAME vsix_name)
+  list(APPEND editor_files ${vsix_name})
+endif()
+foreach(file IN LISTS editor_files)
+  if(NOT EXISTS ${editors}/${file})
+    message(FATAL_ERROR "${file} is not installed in ${editors}")
+  endif()
+endforeach()
 
 # The C++ header stands alone in C++17, from the installed tree.
 file(WRITE ${WORK}/header_alone.cpp "#include <reposit_int/reposit_int.hpp>\n")

@@ -390,6 +390,49 @@ TEST(Threads, RpLockKeepsOtherThreadsOutUntilItsLastUnlock) {
     rp_close();
 }
 
+// A thread that ends holding rp_lock, twice over and once from Fortran, lets go of it as it
+// ends. The thread made next, which often gets the ended thread's identifier, does not take
+// itself for the owner: it waits for the lock and holds it as any thread does, keeping another
+// thread's call out until it lets go. (Were the lock kept, every call here would wait for ever.)
+TEST(Threads, AThreadThatEndsHoldingTheLockLetsGoOfIt) {
+    start();
+    std::thread([] {
+        rp_lock();
+        rp_lock();
+        RPLOCK();
+        rp_object* root = nullptr;
+        int status = -1;
+        rp_new("Ended", "Part", &root, &status);
+    }).join();
+    EXPECT_TRUE(found("Ended"));
+
+    std::thread([] { rp_lock(); }).join();
+    std::atomic<bool> holding{false}, done{false}, returned{false};
+    std::thread holder([&] {
+        rp_lock();
+        holding = true;
+        while (!done)
+            std::this_thread::yield();
+        rp_unlock();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    std::thread intruder([&] {
+        rp_object* root = nullptr;
+        int status = -1;
+        rp_new("Late", "Part", &root, &status);
+        returned = true;
+    });
+    for (int turn = 0; turn < 1000; ++turn)
+        std::this_thread::yield(); // give the intruder every chance to get in
+    EXPECT_FALSE(returned);
+    done = true;
+    holder.join();
+    intruder.join();
+    EXPECT_TRUE(found("Late"));
+    rp_close();
+}
+
 // One call of each exported function, harmless here: unknown names, no values, no room.
 struct entry_call {
     const char* name;

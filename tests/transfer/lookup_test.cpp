@@ -99,7 +99,7 @@ TEST_F(Lookup, FailuresReportAndMoveNothing) {
               rp_test::read_text(rp_test::data_path("transfer/lookup_failures.expected")));
 }
 
-// The Fortran entry point clears the status itself: the count sets it only when it fails.
+// rp_getsize clears the status itself: the count sets it only when it fails.
 TEST_F(Lookup, SizeCountWritesTheStatusOnlyOnFailure) {
     counts s{};
     int status = 9;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The side indexes of the lists: definitions by name, templates by root name, handled paths.
 // See indexes.h for what each answers and when it declines.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
+#include "index/index_set.h"
 
 namespace rp::index {
 

@@ -3,9 +3,9 @@
 // children of each instance object as runs of one kind in template order.
 #pragma once
 
-#include "core/flat_table.h"
-#include "core/index_keys.h"
 #include "core/records.h"
+#include "index/flat_table.h"
+#include "index/index_keys.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The side index of kinds: template objects numbered among their siblings, instance children
 // as runs of one kind. See indexes.h for what each answers and when it declines.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
+#include "index/index_set.h"
 
 #include <algorithm>
 

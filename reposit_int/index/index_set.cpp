@@ -2,9 +2,9 @@
 // The set of side indexes in the process state: made by the first record that needs it,
 // used through one index_use at a time, dropped when it ran out of memory and by rp_close,
 // made anew from the records by a later call once it was dropped.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
+#include "index/index_set.h"
 
 namespace rp::index {
 
@@ -17,11 +17,11 @@ void count_decline(decline_reason reason) noexcept {
 // are made anew from them; an upkeep comes once a record is linked and waits to be noted,
 // so the indexes wait for the next call.
 index_use index_use::for_upkeep() noexcept {
-    state.indexes_due = false;
-    if (!state.indexes && !state.indexes_lost) {
+    upkeep_first();
+    if (state.indexes_phase == index_phase::absent) {
         state.indexes = make<index_set>();
-        state.indexes_lost = !state.indexes;
-        state.index_losses += state.indexes_lost ? 1 : 0;
+        state.indexes_phase = state.indexes ? index_phase::kept : index_phase::lost;
+        state.index_losses += state.indexes ? 0 : 1;
     }
     return index_use(state.indexes);
 }
@@ -30,22 +30,18 @@ index_use index_use::for_upkeep() noexcept {
 // set anew.
 void index_use::drop_short_of_memory() noexcept {
     drop();
-    state.indexes_lost = true;
+    state.indexes_phase = index_phase::lost;
     ++state.index_losses;
 }
 
-void call_begins() noexcept {
-    state.indexes_due = state.indexes_lost;
-}
-
 void index_use::rebuild_due() noexcept {
-    state.indexes_due = false;
     rebuild();
 }
 
 void drop() noexcept {
     unmake(state.indexes);
     state.indexes = nullptr;
+    state.indexes_phase = index_phase::absent;
 }
 
 } // namespace rp::index

@@ -3,8 +3,8 @@
 // and its attributes by folded name.
 #pragma once
 
-#include "core/index_keys.h"
 #include "core/records.h"
+#include "index/index_keys.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,10 @@
 #include "core/consistency.h"
 #include "core/constructors.h"
 #include "core/heap.h"
-#include "core/indexes.h"
 #include "core/lookup.h"
 #include "core/memory.h"
 #include "core/test_hooks.h"
+#include "index/indexes.h"
 #include "reposit_int/reposit_int.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
@@ -30,7 +30,7 @@ bool mentions(const std::vector<std::string>& problems, const std::string& text)
 }
 
 void read_plant() {
-    rp_test::set_env("RP_INDEXED", rp_test::data_path("core").c_str());
+    rp_test::set_env("RP_INDEXED", rp_test::data_path("index").c_str());
     int status = -1;
     rp_read("RP_INDEXED", "indexed.def", &status);
     ASSERT_EQ(status, 0);

@@ -3,13 +3,13 @@
 // tree, and each tree's objects by name.
 #pragma once
 
-#include "core/bound_index.h"
-#include "core/flat_table.h"
-#include "core/index_keys.h"
-#include "core/indexes.h"
-#include "core/kind_index.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "index/bound_index.h"
+#include "index/flat_table.h"
+#include "index/index_keys.h"
+#include "index/indexes.h"
+#include "index/kind_index.h"
 
 #include <cstdint>
 #include <optional>

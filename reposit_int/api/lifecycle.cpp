@@ -2,11 +2,9 @@
 // rp_initialize and rp_close: the one start and end of the library in a process.
 #include "reposit_int/reposit_int.h"
 
+#include "core/call_guard.h"
 #include "core/heap.h"
-#include "core/indexes.h"
-#include "core/lock.h"
 #include "core/platform.h"
-#include "core/read_files.h"
 #include "core/release.h"
 #include "core/state.h"
 
@@ -15,7 +13,7 @@ extern "C" {
 // Records built before the first call (by rp_read or rp_new) stay in the repository: the
 // lists start empty when the library loads, so nothing is dropped or leaked here.
 void rp_initialize(const char* message_file_name, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     if (rp::state.initialised)
         return;
@@ -31,20 +29,12 @@ void rp_initialize(const char* message_file_name, int* status) noexcept {
 // indexes go first: a repository built afterwards starts them afresh. Last, the small blocks'
 // chunks go back to the C heap.
 void rp_close(void) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     if (rp::state.message_file) {
         std::fclose(rp::state.message_file);
         rp::state.message_file = nullptr;
     }
-    rp::index::drop();
-    rp::state.indexes_lost = false;
-    while (rp::state.instances)
-        rp::release_instance(rp::state.instances);
-    while (rp::state.accesses)
-        rp::release_access(rp::state.accesses);
-    while (rp::state.templates)
-        rp::release_template(rp::state.templates);
-    rp::release_read_files();
+    rp::release_repository();
     rp::heap::give_back_idle_chunks();
 }
 

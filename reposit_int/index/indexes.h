@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Side indexes over the records: lookups by name and by address in time that does not grow
-// with the repository. Only core/ reaches them; the other subsystems ask core/lookup.h.
+// with the repository. Only core's lookups and edits reach them; the other subsystems ask
+// core/lookup.h.
 //
 // They hold pointers into the records and no copy of a name: keys hash and compare the
 // records' own strings without regard to letter case. Every block comes from the heap
@@ -135,10 +136,6 @@ bool fully_bound(const rp_object* root) noexcept;
 
 // Gives back every block of the indexes, wiped; the next record starts them afresh.
 void drop() noexcept;
-
-// Runs as every entry point begins, once it holds the process lock: indexes lost for want of
-// memory are due to come back at the call's first lookup.
-void call_begins() noexcept;
 
 // For the repository check and the benchmarks (index_check.cpp, in the static library only):
 // every difference between the indexes and the records, one line each; the heap they hold.

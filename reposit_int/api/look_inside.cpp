@@ -5,7 +5,7 @@
 #include "reposit_int/reposit_int.h"
 
 #include "core/attribute_types.h"
-#include "core/lock.h"
+#include "core/call_guard.h"
 #include "core/lookup.h"
 #include "core/names.h"
 #include "core/state.h"
@@ -32,7 +32,8 @@ void report(int* status, inspect_status code) noexcept {
     *status = static_cast<int>(code);
 }
 
-// A caller's array of `capacity` entries; a negative capacity holds nothing.
+// A caller's array of `capacity` entries; a negative capacity holds nothing, and so does a
+// null array, whatever its capacity: it has no room and is never written.
 template <class T> std::span<T> caller_array(T* entries, int capacity) noexcept {
     return entries && capacity > 0 ? std::span<T>(entries, static_cast<std::size_t>(capacity))
                                    : std::span<T>();
@@ -174,7 +175,7 @@ extern "C" {
 
 void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char* names,
                     int* n_definitions, int* n_name_chars, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     name_list list(capacity, name_lengths, n_chars, names);
     each_definition(kind, [&](const definition& def) { list.add(rp::as_name(def.name)); });
@@ -188,7 +189,7 @@ void rp_definitions(int kind, int capacity, int* name_lengths, int n_chars, char
 
 void rp_definition(int kind, const char* name, rp_object** root, int n_chars, char* names,
                    int* name_lengths, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     *root = nullptr;
     name_list list(2, name_lengths, n_chars, names);
@@ -208,7 +209,7 @@ void rp_definition(int kind, const char* name, rp_object** root, int n_chars, ch
 
 void rp_objectname(int kind, const char* definition_name, rp_object* object, int n_chars,
                    char* name, int* length, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     name_list list(1, length, n_chars, name);
     const found_object found = find_object(kind, definition_name, object);
@@ -224,7 +225,7 @@ void rp_objectname(int kind, const char* definition_name, rp_object* object, int
 
 void rp_children(int kind, const char* definition_name, rp_object* object, int capacity,
                  rp_object** children, int* n_children, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     *n_children = 0;
     const found_object found = find_object(kind, definition_name, object);
@@ -245,34 +246,39 @@ void rp_children(int kind, const char* definition_name, rp_object* object, int c
 void rp_attributes(int kind, const char* definition_name, rp_object* object, int capacity,
                    int* types, double* values, int* name_lengths, int n_chars, char* names,
                    int* n_attributes, int* n_name_chars, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     name_list list(capacity, name_lengths, n_chars, names);
     const found_object found = find_object(kind, definition_name, object);
+    // Each array is filled as far as its own room goes: a null one has none, whatever the
+    // capacity says, and is never written.
+    const std::span<int> type_slots = caller_array(types, capacity);
+    const std::span<double> value_slots = caller_array(values, capacity);
     if (found.status == inspect_status::ok) {
-        const std::span<int> type_slots = caller_array(types, capacity);
-        const std::span<double> value_slots = caller_array(values, capacity);
         for (const rp_attribute* a = found.object->attributes; a; a = a->next) {
             const auto at = static_cast<std::size_t>(list.count());
-            if (at < type_slots.size()) {
+            if (at < type_slots.size())
                 type_slots[at] = a->type;
+            if (at < value_slots.size())
                 value_slots[at] = a->value;
-            }
             list.add(rp::as_name(a->name));
         }
     }
     *n_attributes = list.count();
     *n_name_chars = list.total_chars();
+    const auto fits = [&](std::size_t room) {
+        return static_cast<std::size_t>(list.count()) <= room;
+    };
     if (found.status != inspect_status::ok)
         report(status, found.status);
-    else if (!list.complete())
+    else if (!list.complete() || !fits(type_slots.size()) || !fits(value_slots.size()))
         report(status, inspect_status::arrays_too_small);
 }
 
 void rp_attributedata(int kind, const char* definition_name, rp_object* object, int position,
                       int n_ints, int* ints, int n_reals, double* reals, int n_chars, char* chars,
                       int* n_elements, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     *n_elements = 0;
     const found_object found = find_object(kind, definition_name, object);
@@ -306,12 +312,12 @@ void rp_attributedata(int kind, const char* definition_name, rp_object* object, 
 }
 
 void rp_indexes(int* in_use, int* dropped, int* rebuilt, int* status) noexcept {
-    const rp::process_lock::guard serialized;
+    const rp::call_guard call;
     *status = RP_STATUS_OK;
     const auto counted = [](long long n) {
         return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
     };
-    *in_use = rp::state.indexes_lost ? 0 : 1;
+    *in_use = rp::indexes_in_use(rp::state) ? 1 : 0;
     *dropped = counted(rp::state.index_losses);
     *rebuilt = counted(rp::state.index_rebuilds);
 }

@@ -3,9 +3,9 @@
 // (a record's folded name, a record with its stored hash, an address).
 #pragma once
 
-#include "core/flat_table.h"
 #include "core/heap.h"
 #include "core/names.h"
+#include "index/flat_table.h"
 
 #include <cstdint>
 #include <new>

@@ -4,11 +4,11 @@
 // allocation failed for on the way. Only the index code includes this.
 #pragma once
 
-#include "core/attribute_index.h"
-#include "core/header_index.h"
-#include "core/kind_index.h"
 #include "core/state.h"
-#include "core/tree_index.h"
+#include "index/attribute_index.h"
+#include "index/header_index.h"
+#include "index/kind_index.h"
+#include "index/tree_index.h"
 
 #include <type_traits>
 
@@ -74,17 +74,17 @@ class index_use {
     // decline when it ran out of memory; the first use of a call makes a lost set anew.
     // Inline, as the rest of a use: lookups run for every attribute a transfer serves.
     static index_use for_lookup() noexcept {
-        if (state.indexes_due) [[unlikely]]
+        if (state.indexes_phase == index_phase::due) [[unlikely]]
             rebuild_due();
         if (state.tests.armed && state.tests.indexes_switched_off) [[unlikely]]
             return index_use(nullptr);
-        if (state.indexes_lost) [[unlikely]]
+        if (state.indexes_phase == index_phase::lost) [[unlikely]]
             count_decline(decline_reason::no_memory);
         return index_use(state.indexes);
     }
     // The set as it is, for upkeep that makes no set: forgetting, binding.
     static index_use existing() noexcept {
-        state.indexes_due = false;
+        upkeep_first();
         return index_use(state.indexes);
     }
 
@@ -104,6 +104,12 @@ class index_use {
 
   private:
     explicit index_use(index_set* set) noexcept : set_(set) {}
+    // An upkeep before any lookup of the call: a record changed, and lost indexes made anew
+    // now would miss it, so they wait for a later call.
+    static void upkeep_first() noexcept {
+        if (state.indexes_phase == index_phase::due)
+            state.indexes_phase = index_phase::lost;
+    }
     static void drop_short_of_memory() noexcept;
     static void rebuild_due() noexcept;
     index_set* set_;

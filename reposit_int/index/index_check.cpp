@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The comparison of the side indexes with the records, and the heap they hold: for the
 // repository check and the benchmarks, built into the static library only.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
 #include "core/walk.h"
+#include "index/index_set.h"
 
 #include <string>
 #include <vector>

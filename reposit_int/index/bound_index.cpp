@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The side index of bound objects: per tree, the objects that carry each template string.
 // See indexes.h for what each answers and when it declines.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
+#include "index/index_set.h"
 
 namespace rp::index {
 

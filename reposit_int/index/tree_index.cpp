@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // The side index of trees: objects by address, parents with their children, trees with their
 // names. See indexes.h for what each answers and when it declines.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
-#include "core/lookup.h"
+#include "core/lists.h"
 #include "core/walk.h"
+#include "index/index_set.h"
 
 #include <cstdint>
 #include <limits>
@@ -13,6 +13,14 @@
 namespace rp::index {
 
 namespace {
+
+// The template that a tree whose root carries `root_name` is bound to, as core's lookup finds
+// it: from the templates by root name, or by walking the list where that declines.
+const rp_template* template_by_root(std::string_view root_name) noexcept {
+    if (const std::optional<rp_template*> found = find_template_by_root(root_name))
+        return *found;
+    return find_by_root_name(state.templates, root_name);
+}
 
 void add_name(index_set& indexes, tree_info& tree, rp_object* object) noexcept {
     const hashed_record<rp_object>* const stored = tree.names->insert(with_hash(object));
@@ -228,7 +236,7 @@ bool note_object(rp_object* object, const rp_object* before, const rp_object* ki
         }
     }
     // A template, or a tree bound to the template its root names, if any.
-    const rp_template* const bound = rp::find_template_by_root(as_name(reached->name));
+    const rp_template* const bound = template_by_root(as_name(reached->name));
     const index_use use = index_use::existing();
     if (use)
         note_tree(*use, reached, bound && bound->root != reached ? bound->root : nullptr, false,

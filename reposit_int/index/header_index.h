@@ -3,9 +3,9 @@
 // predecessor, the templates by root name, and the paths rp_read has handled.
 #pragma once
 
-#include "core/index_keys.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "index/index_keys.h"
 
 #include <algorithm>
 

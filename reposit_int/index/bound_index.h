@@ -3,9 +3,9 @@
 // name string, and the objects of each such string.
 #pragma once
 
-#include "core/flat_table.h"
-#include "core/index_keys.h"
 #include "core/records.h"
+#include "index/flat_table.h"
+#include "index/index_keys.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 // Indexes that come back: after they were dropped for want of memory, a later call makes them
 // anew from the records, noting each record as its constructor and binding did, so that the
 // lookups answer as before and no operation walks for good.
-#include "core/indexes.h"
+#include "index/indexes.h"
 
-#include "core/index_set.h"
 #include "core/walk.h"
+#include "index/index_set.h"
 
 #include <type_traits>
 
@@ -14,7 +14,7 @@ namespace rp::index {
 namespace {
 
 bool lost() noexcept {
-    return state.indexes_lost;
+    return state.indexes_phase == index_phase::lost;
 }
 
 template <class Header> void note_list(Header* head) noexcept {
@@ -65,7 +65,7 @@ template <class Header> void note_definitions(Header* head) noexcept {
 } // namespace
 
 void rebuild() noexcept {
-    state.indexes_lost = false;
+    state.indexes_phase = index_phase::absent; // the first record noted makes the set
     note_list(state.templates);
     note_list(state.accesses);
     note_list(state.instances);

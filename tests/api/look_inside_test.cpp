@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,7 +77,7 @@ class LookInside : public ::testing::Test {
         int status = -1;
         rp_initialize(rp_test::scratch_path("messages.txt").c_str(), &status);
         ASSERT_EQ(status, 0);
-        rp_test::set_env("RP_LOOK_INSIDE_TEST_DIR", rp_test::data_path("core").c_str());
+        rp_test::set_env("RP_LOOK_INSIDE_TEST_DIR", rp_test::data_path("api").c_str());
         rp_read("RP_LOOK_INSIDE_TEST_DIR", "look_inside.def", &status);
         ASSERT_EQ(status, 0);
         rp_find("North", &north, &status);
@@ -238,6 +241,115 @@ TEST_F(LookInside, AttributesWithTypesValuesAndBuffers) {
         EXPECT_EQ(status, c.status) << c.position;
         EXPECT_EQ(n, c.elements) << c.position;
     }
+}
+
+// A null array is an array without room, whatever capacity comes with it: never written, and
+// status 6 with the full sizes when something was meant for it; the other arrays are filled.
+TEST_F(LookInside, NullArraysHaveNoRoom) {
+    rp_object* pump = nullptr;
+    int status = -1;
+    rp_allocate("South", "Pump", &south, &pump, &status);
+    const int ints[] = {7, 2, 10, 20, 30};
+    const int counts[] = {3};
+    rp_putdata("South", "Everything", 5, ints, 1, counts, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+               nullptr, &status);
+    ASSERT_EQ(status, 0);
+
+    // What one call told: its status and its first count.
+    struct told {
+        int status, count;
+    };
+    int types[8], lengths[8];
+    double values[8];
+    char text[64];
+    const auto attributes_of = [&](rp_object* object, int* t, double* v, int* l, char* c) {
+        std::fill(std::begin(types), std::end(types), -1);
+        std::fill(std::begin(values), std::end(values), -1.0);
+        int n = -1, n_chars = -1, s = -1;
+        rp_attributes(RP_INSTANCE, "South", object, 8, t, v, l, sizeof text, c, &n, &n_chars, &s);
+        return told{s, n};
+    };
+    struct {
+        const char* what;
+        std::function<told()> call;
+        told expected;
+    } const cases[] = {
+        {"rp_attributes, no types",
+         [&] { return attributes_of(south, nullptr, values, lengths, text); },
+         {6, 3}},
+        {"rp_attributes, no values",
+         [&] { return attributes_of(south, types, nullptr, lengths, text); },
+         {6, 3}},
+        {"rp_attributes, no lengths",
+         [&] { return attributes_of(south, types, values, nullptr, text); },
+         {6, 3}},
+        {"rp_attributes, no names",
+         [&] { return attributes_of(south, types, values, lengths, nullptr); },
+         {6, 3}},
+        {"rp_definitions, no lengths",
+         [&] {
+             int n = -1, n_chars = -1, s = -1;
+             rp_definitions(RP_INSTANCE, 8, nullptr, sizeof text, text, &n, &n_chars, &s);
+             return told{s, n_chars};
+         },
+         {6, 10}},
+        {"rp_definitions, no names",
+         [&] {
+             int n = -1, n_chars = -1, s = -1;
+             rp_definitions(RP_INSTANCE, 8, lengths, sizeof text, nullptr, &n, &n_chars, &s);
+             return told{s, n_chars};
+         },
+         {6, 10}},
+        {"rp_definition, no names",
+         [&] {
+             rp_object* root = nullptr;
+             int s = -1;
+             rp_definition(RP_INSTANCE, "South", &root, sizeof text, nullptr, lengths, &s);
+             return told{s, lengths[0] + lengths[1]};
+         },
+         {6, 10}},
+        {"rp_definition, no lengths",
+         [&] {
+             rp_object* root = nullptr;
+             int s = -1;
+             rp_definition(RP_INSTANCE, "South", &root, sizeof text, text, nullptr, &s);
+             return told{s, root == south};
+         },
+         {6, 1}},
+        {"rp_objectname, no name",
+         [&] {
+             int length = -1, s = -1;
+             rp_objectname(RP_INSTANCE, "South", pump, sizeof text, nullptr, &length, &s);
+             return told{s, length};
+         },
+         {6, 4}},
+        {"rp_children, no handles",
+         [&] {
+             int n = -1, s = -1;
+             rp_children(RP_INSTANCE, "South", south, 4, nullptr, &n, &s);
+             return told{s, n};
+         },
+         {6, 1}},
+        {"rp_attributedata, no ints",
+         [&] {
+             int n = -1, s = -1;
+             rp_attributedata(RP_INSTANCE, "South", pump, 1, 8, nullptr, 0, nullptr, 0, nullptr, &n,
+                              &s);
+             return told{s, n};
+         },
+         {6, 3}},
+    };
+    for (const auto& c : cases) {
+        const told got = c.call();
+        EXPECT_EQ(got.status, c.expected.status) << c.what;
+        EXPECT_EQ(got.count, c.expected.count) << c.what;
+    }
+
+    // The array that has room is filled all the same.
+    attributes_of(south, nullptr, values, lengths, text);
+    EXPECT_EQ(std::vector<double>(values, values + 3), (std::vector<double>{0, 7, 1.0e35}));
+    attributes_of(south, types, nullptr, lengths, text);
+    EXPECT_EQ(std::vector<int>(types, types + 3), (std::vector<int>{4, 1, 3}));
 }
 
 // A handle is compared with the named definition's objects before anything is read through it.
