@@ -210,7 +210,7 @@ TEST(SavedFaults, SavingPastAFileSizeLimitKeepsTheEarlierFile) {
         int status = -1;
         rp_object* root = nullptr;
         rp_new("Large", "Plant", &root, &status);
-        std::vector<double> reals(100000, 0.1);
+        std::vector<double> reals(100001, 0.1); // the level, then the array
         const int counts[] = {100000};
         rp_putdata("Large", "All", 0, nullptr, 0, nullptr, 100001, reals.data(), 1, counts, 0,
                    nullptr, 0, nullptr, &status);
