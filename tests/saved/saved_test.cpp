@@ -403,7 +403,8 @@ std::string restore_message(int code, int line, const std::string& first,
     std::string text = " %%% Error while restoring instances.                      (rp_restore." +
                        std::to_string(code) + ")\n";
     if (line > 0)
-        text += "     Line " + std::to_string(line) + " of file \"DIR/case.saved\".\n";
+        text += "     Line " + std::to_string(line) + " of file \"DIR" + rp_test::path_separator() +
+                "case.saved\".\n";
     return text + first + second + "     No instance will be restored.\n\n";
 }
 
