@@ -43,8 +43,9 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/reposit_int.pc.in ${PROJECT_BINARY_DI
 install(FILES ${PROJECT_BINARY_DIR}/reposit_int.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The editor files in share/reposit_int/editors/, where docs/editors.md sends users: the Neovim
-# and Emacs files, and the VS Code extension's .vsix when it was packed in editors/vscode
-# (npm run package) before the install, beside them; its name comes from the package.json.
+# and Emacs files, and the VS Code extension's .vsix when it was packed before the install,
+# beside them: by script/vsix in build/vscode, or by npm run package in editors/vscode (the
+# one of script/vsix where both are); its name comes from the package.json.
 set(RP_EDITORS_DESTINATION ${CMAKE_INSTALL_DATADIR}/reposit_int/editors)
 install(FILES ${PROJECT_SOURCE_DIR}/editors/neovim/reposit.lua
   DESTINATION ${RP_EDITORS_DESTINATION}/neovim)
@@ -57,3 +58,5 @@ string(JSON rp_vscode_name GET ${rp_vscode_package} name)
 string(JSON rp_vscode_version GET ${rp_vscode_package} version)
 set(RP_VSCODE_VSIX ${PROJECT_SOURCE_DIR}/editors/vscode/${rp_vscode_name}-${rp_vscode_version}.vsix)
 install(FILES ${RP_VSCODE_VSIX} DESTINATION ${RP_EDITORS_DESTINATION} OPTIONAL)
+install(FILES ${PROJECT_SOURCE_DIR}/build/vscode/${rp_vscode_name}-${rp_vscode_version}.vsix
+  DESTINATION ${RP_EDITORS_DESTINATION} OPTIONAL)

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: Apache-2.0 */
 /* A whole C program on the installed library: reads the engine model, makes an engine of one
  * cylinder, stores its geometry through an access, reads it back and dumps the repository.
- * Run it with REPOSIT_EXAMPLES set to the folder that holds engine.def. */
+ * Run it in the folder that holds engine.def (its build folder has a copy), or with
+ * REPOSIT_EXAMPLES set to that folder. */
 #include <reposit_int/reposit_int.h>
 
 #include <stdio.h>
@@ -19,7 +20,7 @@ int main(void) {
     int status = 0;
     rp_initialize("geometry.messages", &status); /* the numbered diagnostics go there */
     check("rp_initialize", status);
-    rp_read("REPOSIT_EXAMPLES", "engine.def", &status); /* the folder the variable names */
+    rp_read("REPOSIT_EXAMPLES", "engine.def", &status); /* its folder, else the current one */
     check("rp_read", status);
 
     rp_object *engine = NULL, *cylinder = NULL;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The program of geometry.c in C++17, through reposit_int.hpp: reads the engine model, makes
 // an engine of one cylinder, stores its geometry through an access, reads it back and dumps
-// the repository. Run it with REPOSIT_EXAMPLES set to the folder that holds engine.def.
+// the repository. Run it in the folder that holds engine.def (its build folder has a copy),
+// or with REPOSIT_EXAMPLES set to that folder.
 #include <reposit_int/reposit_int.hpp>
 
 #include <cstdio>

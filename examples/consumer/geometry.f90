@@ -1,7 +1,8 @@
 ! SPDX-License-Identifier: Apache-2.0
 ! The program of geometry.c in Fortran, through the interface module: reads the engine model,
 ! makes an engine of one cylinder, stores its geometry through an access, reads it back and
-! dumps the repository. Run it with REPOSIT_EXAMPLES set to the folder that holds engine.def.
+! dumps the repository. Run it in the folder that holds engine.def (its build folder has a
+! copy), or with REPOSIT_EXAMPLES set to that folder.
 program geometry
     use reposit_int
     implicit none

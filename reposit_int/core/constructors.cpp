@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Constructors of headers, objects and attributes, charging the current memory counter.
+// Constructors of headers, objects and attributes, each charging its owner's memory counter.
 #include "core/constructors.h"
 
 #include "core/binding.h"
@@ -39,7 +39,8 @@ Header* append_header(Header*& head, Header* tail, std::string_view name,
 
 // An unlinked object named `name`, bound from the start where `origin` allows it, with the
 // unset attributes `origin` asks for; null, with nothing kept, when the heap runs out.
-rp_object* new_object(std::string_view name, object_origin origin) noexcept {
+rp_object* new_object(memory::owner owner, std::string_view name, object_origin origin) noexcept {
+    owner.keep_books();
     const rp_object* const counterpart = origin.counterpart;
     const bool bound = counterpart && as_name(counterpart->name) == name;
     auto* object =
@@ -56,8 +57,8 @@ rp_object* new_object(std::string_view name, object_origin origin) noexcept {
     attribute_tail tail;
     for (const rp_attribute* a = counterpart->attributes; complete && a; a = a->next) {
         const auto type = static_cast<attr_type>(a->type);
-        complete = (bound ? add_bound_attribute(object, a, type, &tail)
-                          : add_attribute(object, a->name, type, &tail)) != nullptr;
+        complete = (bound ? add_bound_attribute(owner, object, a, type, &tail)
+                          : add_attribute(owner, object, a->name, type, &tail)) != nullptr;
     }
     if (!complete) {
         release_unlinked_object(object, !bound);
@@ -139,8 +140,9 @@ rp_instance* append_instance(std::string_view name) noexcept {
     return instance;
 }
 
-rp_object* make_root_object(std::string_view name, object_origin origin) noexcept {
-    rp_object* const root = new_object(name, origin);
+rp_object* make_root_object(memory::owner owner, std::string_view name,
+                            object_origin origin) noexcept {
+    rp_object* const root = new_object(owner, name, origin);
     if (!root)
         return nullptr;
     note_new_object(root, nullptr, nullptr, origin);
@@ -158,14 +160,16 @@ rp_object* child_at_position(const rp_object* parent, std::int32_t position) noe
     return before;
 }
 
-rp_object* make_child_object(rp_object* parent, std::string_view name, std::int32_t position,
-                             object_origin origin) noexcept {
-    return make_child_after(parent, child_at_position(parent, position), name, nullptr, origin);
+rp_object* make_child_object(memory::owner owner, rp_object* parent, std::string_view name,
+                             std::int32_t position, object_origin origin) noexcept {
+    return make_child_after(owner, parent, child_at_position(parent, position), name, nullptr,
+                            origin);
 }
 
-rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
-                            const rp_object* kind, object_origin origin) noexcept {
-    rp_object* const child = new_object(name, origin);
+rp_object* make_child_after(memory::owner owner, rp_object* parent, rp_object* before,
+                            std::string_view name, const rp_object* kind,
+                            object_origin origin) noexcept {
+    rp_object* const child = new_object(owner, name, origin);
     if (!child)
         return nullptr;
     link_child(parent, before, child);
@@ -173,19 +177,22 @@ rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_vi
     return child;
 }
 
-rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type,
-                            attribute_tail* tail) noexcept {
+rp_attribute* add_attribute(memory::owner owner, rp_object* object, std::string_view name,
+                            attr_type type, attribute_tail* tail) noexcept {
     if (!object)
         return nullptr;
+    owner.keep_books();
     auto* attribute =
         heap::obtain_named_record(&rp_attribute::name, name, heap::name_charge::current);
     return attribute ? append_unset(object, attribute, type, tail) : nullptr;
 }
 
-rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
-                                  attr_type type, attribute_tail* tail) noexcept {
+rp_attribute* add_bound_attribute(memory::owner owner, rp_object* object,
+                                  const rp_attribute* counterpart, attr_type type,
+                                  attribute_tail* tail) noexcept {
     if (!object)
         return nullptr;
+    owner.keep_books(); // a bound attribute costs its record alone
     auto* attribute = heap::obtain_record<rp_attribute>();
     if (!attribute)
         return nullptr;

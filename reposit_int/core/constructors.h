@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// Constructors of headers, objects and attributes, charging the current memory counter.
+// Constructors of headers, objects and attributes, each charging the memory counter of the
+// definition that owns what it makes.
 #pragma once
 
 #include "core/attribute_types.h"
+#include "core/memory.h"
 #include "core/records.h"
 
 #include <cstdint>
@@ -14,7 +16,7 @@ namespace rp {
 // began: no record, no link, no charge.
 
 // Each appends a new header at the tail of its list with its own counter, already holding
-// the header's charge. The caller makes that counter current before creating objects.
+// the header's charge.
 rp_template* append_template(std::string_view name) noexcept;
 rp_access* append_access(std::string_view name) noexcept;
 rp_instance* append_instance(std::string_view name) noexcept;
@@ -32,14 +34,18 @@ struct object_origin {
     unset_attributes attributes = unset_attributes::none;
 };
 
+// Every object and attribute constructor below charges the counter of `owner`, the definition
+// that the new record belongs to.
+
 // A new root object (no parent, no sibling); the caller stores it as its header's root. Its
 // attributes, if any, are made before the object joins the repository.
-rp_object* make_root_object(std::string_view name, object_origin origin = {}) noexcept;
+rp_object* make_root_object(memory::owner owner, std::string_view name,
+                            object_origin origin = {}) noexcept;
 
 // A new child of `parent`, following its `position`-th child (first when 0, last when the
 // parent has fewer children).
-rp_object* make_child_object(rp_object* parent, std::string_view name, std::int32_t position,
-                             object_origin origin = {}) noexcept;
+rp_object* make_child_object(memory::owner owner, rp_object* parent, std::string_view name,
+                             std::int32_t position, object_origin origin = {}) noexcept;
 
 // The child of `parent` that a new child at `position` follows: null when it goes in front
 // (position 0 or no children), else the `position`-th child or the last, whichever is first.
@@ -48,8 +54,9 @@ rp_object* child_at_position(const rp_object* parent, std::int32_t position) noe
 // A new child of `parent` right after its child `before` (in front when null). `kind` is the
 // template object of the new child when `before` is where its kind's position puts it, else
 // null. It starts from `origin` as a root does.
-rp_object* make_child_after(rp_object* parent, rp_object* before, std::string_view name,
-                            const rp_object* kind, object_origin origin = {}) noexcept;
+rp_object* make_child_after(memory::owner owner, rp_object* parent, rp_object* before,
+                            std::string_view name, const rp_object* kind,
+                            object_origin origin = {}) noexcept;
 
 // The tail of an attribute list as a caller that appends one attribute after another knows
 // it: `last`, the object's last attribute, is its `count`-th. It spares the walk to the tail;
@@ -61,13 +68,14 @@ struct attribute_tail {
 
 // A new unset attribute at the tail of `object`'s list; nothing when `object` is null. A
 // `tail` given is used and then moved to the new attribute.
-rp_attribute* add_attribute(rp_object* object, std::string_view name, attr_type type,
-                            attribute_tail* tail = nullptr) noexcept;
+rp_attribute* add_attribute(memory::owner owner, rp_object* object, std::string_view name,
+                            attr_type type, attribute_tail* tail = nullptr) noexcept;
 // The same for an access or instance object whose template attribute `counterpart` is at
 // hand: the attribute is bound from the start, carrying `counterpart`'s name string instead
 // of a copy, and costs its record alone.
-rp_attribute* add_bound_attribute(rp_object* object, const rp_attribute* counterpart,
-                                  attr_type type, attribute_tail* tail = nullptr) noexcept;
+rp_attribute* add_bound_attribute(memory::owner owner, rp_object* object,
+                                  const rp_attribute* counterpart, attr_type type,
+                                  attribute_tail* tail = nullptr) noexcept;
 
 // The value an attribute of `type` holds before anything is stored in it.
 constexpr double unset_value(attr_type type) noexcept {

@@ -11,9 +11,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__) || defined(_WIN32)
+#include <malloc.h>
+#endif
+
 namespace rp::heap {
 
 namespace {
+
+// Blocks the C heap got back since it last returned its free memory, beyond which it is asked
+// again: a delete that frees less leaves it be, since asking walks the heap's free lists.
+constexpr unsigned long long trim_after_bytes = 1ull << 20;
+
+// The C heap's free memory back to the system. glibc keeps what a free leaves below its top
+// and, once a large block was freed, serves later large blocks from the heap instead of
+// mapping them, so without this a process stays at its largest model's size; malloc_trim
+// gives back every free page, within the heap too. On Windows, blocks larger than the heap's
+// own threshold (about a megabyte, which a chunk exceeds) go back to the system when freed,
+// and _heapmin has the runtime's heap decommit its free ranges; what the low-fragmentation
+// heap holds for small blocks stays with it. Elsewhere the heap is left as it is.
+void return_free_memory() noexcept {
+    state.heap.returned_since_trim = 0;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#elif defined(_WIN32)
+    _heapmin();
+#endif
+}
 
 // A zero-filled block charged `cost`, or null; nothing counted as a shortage. Small blocks
 // come from the slabs, the rest straight from the C heap; either way each block counts once,
@@ -66,15 +90,23 @@ void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
         return;
     wipe(block, bytes);
     --state.heap.live_blocks;
-    if (slab::serves(bytes))
+    if (slab::serves(bytes)) {
         slab::give_back(block);
-    else
+    } else {
         std::free(block);
+        state.heap.returned_since_trim += bytes;
+    }
     memory::take_back(cost);
 }
 
+void give_back_emptied() noexcept {
+    if (slab::give_back_emptied() || state.heap.returned_since_trim >= trim_after_bytes)
+        return_free_memory();
+}
+
 void give_back_idle_chunks() noexcept {
-    slab::give_back_idle_chunks();
+    slab::give_back_emptied();
+    return_free_memory();
 }
 
 void wipe(void* block, std::size_t bytes) noexcept {

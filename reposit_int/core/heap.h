@@ -21,7 +21,14 @@ void* obtain(std::size_t bytes, std::int64_t cost) noexcept;
 // block, which goes back to its slab, from a larger one.
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept;
 
-// Gives the slabs' chunks back to the C heap when no block of theirs is out (rp_close).
+// After an instance went: the slabs' chunks it emptied go back to the C heap (all but the
+// newest, which serves the next blocks), and the C heap gives its free memory back to the
+// system, where the platform lets it, once a chunk went or a megabyte of larger blocks did
+// since it last did.
+void give_back_emptied() noexcept;
+
+// At rp_close: every idle chunk back to the C heap (all of them when no block is out), and
+// the C heap's free memory back to the system.
 void give_back_idle_chunks() noexcept;
 
 // Overwrites `bytes` bytes with zeros in a way the optimiser cannot drop.

@@ -35,6 +35,22 @@ inline void take_back(std::int64_t bytes) noexcept {
     charge(-bytes);
 }
 
+// The definition that owns what an edit changes, named by its header. Every edit of core that
+// makes, links, unlinks, charges or releases records takes one and makes its counter current
+// itself (keep_books), so that no caller arranges an edit's bookkeeping.
+class owner {
+  public:
+    owner(const rp_template* header) noexcept : counter_(header->counter) {}
+    owner(const rp_access* header) noexcept : counter_(header->counter) {}
+    owner(const rp_instance* header) noexcept : counter_(header->counter) {}
+
+    // Makes the owner's counter the one that charges and take-backs move.
+    void keep_books() const noexcept { make_current(counter_); }
+
+  private:
+    std::int32_t* counter_;
+};
+
 // Makes `counter` current for the life of the object, then restores the one before.
 class current_in_scope {
   public:

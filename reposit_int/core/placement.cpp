@@ -25,7 +25,7 @@ std::int32_t kind_position(const rp_object* template_parent, const rp_object* pa
     return position;
 }
 
-rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
+rp_object* make_kind_child(memory::owner owner, rp_object* parent, const rp_object* template_parent,
                            const rp_object* kind, std::string_view name,
                            unset_attributes attributes) noexcept {
     const std::optional<rp_object*> indexed =
@@ -35,7 +35,7 @@ rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
                 : child_at_position(parent, kind_position(template_parent, parent, name));
     // A kind that is not a child of the parent's kind places nothing the index can follow.
     const bool of_parent_kind = kind && kind->parent == template_parent;
-    return make_child_after(parent, before, name, of_parent_kind ? kind : nullptr,
+    return make_child_after(owner, parent, before, name, of_parent_kind ? kind : nullptr,
                             {kind, attributes});
 }
 

@@ -17,12 +17,12 @@ std::int32_t kind_position(const rp_object* template_parent, const rp_object* pa
                            std::string_view name) noexcept;
 
 // A new child named `name` of instance object `parent`, of the kind of template object
-// `kind`, at the position kind_position gives; `template_parent` is the template object of
-// `parent`'s kind. Every instance child is made this way, so children stay grouped by kind
-// in template order and the kind index can say where the run of a kind ends. `kind` is its
-// counterpart, and it carries unset attributes as `attributes` says (see object_origin);
-// null when the heap runs out (nothing is kept).
-rp_object* make_kind_child(rp_object* parent, const rp_object* template_parent,
+// `kind`, at the position kind_position gives, charged to `owner`, the instance it grows;
+// `template_parent` is the template object of `parent`'s kind. Every instance child is made this
+// way, so children stay grouped by kind in template order and the kind index can say where the run
+// of a kind ends. `kind` is its counterpart, and it carries unset attributes as `attributes` says
+// (see object_origin); null when the heap runs out (nothing is kept).
+rp_object* make_kind_child(memory::owner owner, rp_object* parent, const rp_object* template_parent,
                            const rp_object* kind, std::string_view name,
                            unset_attributes attributes = unset_attributes::none) noexcept;
 

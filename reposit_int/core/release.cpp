@@ -83,6 +83,17 @@ void release_value_buffer(rp_attribute* attribute) noexcept {
     attribute->data = nullptr;
 }
 
+void* renew_value_buffer(memory::owner owner, rp_attribute* attribute,
+                         std::int32_t count) noexcept {
+    owner.keep_books();
+    release_value_buffer(attribute);
+    attribute->value = 0;
+    if (count <= 0)
+        return nullptr;
+    const long long bytes = value_buffer_bytes(attribute->type, count);
+    return heap::obtain_charged(static_cast<std::size_t>(bytes));
+}
+
 void release_attributes(rp_object* object, bool with_names) noexcept {
     rp_attribute* attribute = object->attributes;
     object->attributes = nullptr;
@@ -106,10 +117,13 @@ void release_access(rp_access*& link) noexcept {
     release_definition(link, false);
 }
 
+// What the instance emptied goes back to the C heap, and from it to the system, so that a
+// host that loads and drops models does not keep its largest one's memory.
 void release_instance(rp_instance*& link) noexcept {
     if (link)
         leave_binding(link);
     release_definition(link, false);
+    heap::give_back_emptied();
 }
 
 void release_repository() noexcept {

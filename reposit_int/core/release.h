@@ -2,6 +2,7 @@
 // Release of definitions: children before parents, every byte wiped before it goes back.
 #pragma once
 
+#include "core/memory.h"
 #include "core/records.h"
 
 namespace rp {
@@ -26,6 +27,13 @@ void release_attributes(rp_object* object, bool with_names) noexcept;
 
 // Releases a String, Intarray or Realarray buffer and takes back what it was charged.
 void release_value_buffer(rp_attribute* attribute) noexcept;
+
+// Gives back `attribute`'s value buffer, if any, leaving its value 0, and makes a new one of
+// `count` elements (a String's with room for its terminating NUL), charged to `owner`, the
+// instance that holds the attribute. The caller fills the buffer, then stores it and the count
+// in the attribute. Null, the attribute left empty, when `count` is not positive or the heap
+// has no room.
+void* renew_value_buffer(memory::owner owner, rp_attribute* attribute, std::int32_t count) noexcept;
 
 // The bytes a value buffer of `type` with `count` elements holds (0 for scalars).
 long long value_buffer_bytes(std::int32_t type, long long count) noexcept;

@@ -3,8 +3,10 @@
 // every page handing out its lowest free slot first.
 //
 // A chunk is one calloc'd block holding a run of pages aligned to their size, so that a
-// block's page, and from it the block's class and slot, follow from its address. A page's
-// header keeps a bit per slot, set while the slot is handed out. Taking the lowest free slot
+// block's page, and from it the block's class, slot and chunk, follow from its address. A
+// page's header keeps a bit per slot, set while the slot is handed out; a chunk's counts the
+// blocks it has out, so that one a delete emptied is known at once and can go back to the
+// heap, its pages taken off their classes' lists first. Taking the lowest free slot
 // means that blocks given back are handed out again in address order: what a program builds
 // after deleting an instance lies in memory in the order it was built, as on a fresh heap,
 // and walks over it stay quick. A block given back has been wiped by its owner, and the part
@@ -19,6 +21,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RP_POISON_SLABS 1
@@ -44,23 +51,29 @@ constexpr std::size_t most_slots = page_bytes / granule;
 
 } // namespace
 
+// At the start of each chunk's calloc'd block, before its first page.
+struct slab_chunk {
+    slab_chunk* previous; // the chunk made before this one, or null
+    slab_chunk* next;     // the one made after it, or null
+    long long blocks_taken;
+    bool going; // marked while idle chunks are given back
+};
+
 struct slab_page {
     // The next page of its class with a free slot: a page is on its class's list exactly
     // while it has one.
     slab_page* next_with_room;
+    slab_chunk* chunk;
     std::uint32_t slot_bytes;
     std::uint32_t slots;
     std::uint32_t slots_taken;
-    std::uint32_t first_free_word;                   // no word before this one has a free slot
+    std::uint32_t first_free_word; // no word before this one has a free slot
+    // With no slot taken: its slots' memory went back to the system (or was never touched).
+    bool dropped;
     std::uint64_t taken[most_slots / bits_per_word]; // a bit per slot, set while handed out
 };
 
 namespace {
-
-// At the start of each chunk's calloc'd block, before its first page.
-struct chunk_header {
-    void* previous; // the chunk made before this one, or null
-};
 
 constexpr std::size_t slots_offset = (sizeof(slab_page) + granule - 1) / granule * granule;
 
@@ -98,10 +111,14 @@ bool add_chunk() noexcept {
     if (!chunk)
         return false;
     slab_state& s = slabs();
-    *reinterpret_cast<chunk_header*>(chunk) = {s.newest_chunk};
-    s.newest_chunk = chunk;
+    auto* const header = reinterpret_cast<slab_chunk*>(chunk);
+    *header = {s.newest_chunk, nullptr, 0, false};
+    if (s.newest_chunk)
+        s.newest_chunk->next = header;
+    s.newest_chunk = header;
     ++s.chunks;
-    const auto after_header = reinterpret_cast<std::uintptr_t>(chunk + sizeof(chunk_header));
+    ++s.idle_chunks;
+    const auto after_header = reinterpret_cast<std::uintptr_t>(chunk + sizeof(slab_chunk));
     const std::uintptr_t first_page = (after_header + page_bytes - 1) & ~(page_bytes - 1);
     s.unused_pages = chunk + (first_page - reinterpret_cast<std::uintptr_t>(chunk));
     s.chunk_end = s.unused_pages + pages_per_chunk * page_bytes;
@@ -121,6 +138,8 @@ bool add_page(std::size_t size_class) noexcept {
         return false;
     auto& page = *reinterpret_cast<slab_page*>(s.unused_pages);
     s.unused_pages += page_bytes;
+    page.chunk = s.newest_chunk;
+    page.dropped = true; // untouched: nothing to give back yet
     page.slot_bytes = static_cast<std::uint32_t>((size_class + 1) * granule);
     page.slots = static_cast<std::uint32_t>((page_bytes - slots_offset) / page.slot_bytes);
     // The bits past the last slot read as taken, so that a search never stops there.
@@ -159,9 +178,12 @@ void* take(std::size_t bytes) noexcept {
     slab_page* const page = head;
     if (!page) [[unlikely]]
         return take_from_new_page(bytes);
+    page->dropped = false;
     void* const block = take_slot(*page);
     if (page->slots_taken == page->slots)
         head = page->next_with_room;
+    if (page->chunk->blocks_taken++ == 0)
+        --s.idle_chunks;
     make_accessible(block, bytes);
     ++s.blocks_taken;
     return block;
@@ -178,20 +200,108 @@ void give_back(void* block) noexcept {
     if (was_full)
         list_with_room(page, class_of(page.slot_bytes));
     make_inaccessible(block, page.slot_bytes);
-    --slabs().blocks_taken;
+    slab_state& s = slabs();
+    if (page.slots_taken == 0)
+        ++s.pages_emptied;
+    if (--page.chunk->blocks_taken == 0)
+        ++s.idle_chunks;
+    --s.blocks_taken;
 }
 
-void give_back_idle_chunks() noexcept {
+namespace {
+
+void free_chunk(slab_chunk* chunk) noexcept {
+    make_accessible(chunk, chunk_bytes);
+    std::free(chunk);
+}
+
+// Takes the pages of chunks marked going off their classes' lists; all their pages are
+// there, since an idle chunk's pages are empty and the newest chunk, whose uncut pages are on
+// no list, never goes while a block is out.
+void unlist_going_pages() noexcept {
+    for (slab_page*& head : slabs().pages_with_room)
+        for (slab_page** link = &head; *link;) {
+            if ((*link)->chunk->going)
+                *link = (*link)->next_with_room;
+            else
+                link = &(*link)->next_with_room;
+        }
+}
+
+// Every chunk with no block out goes, but the newest, while a block is out; true when one
+// went.
+bool give_back_idle_chunks() noexcept {
     slab_state& s = slabs();
-    if (s.blocks_taken != 0)
-        return;
-    for (void* chunk = s.newest_chunk; chunk;) {
-        const chunk_header header = *static_cast<const chunk_header*>(chunk);
-        make_accessible(chunk, chunk_bytes);
-        std::free(chunk);
-        chunk = header.previous;
+    const long long keep = s.newest_chunk->blocks_taken == 0 ? 1 : 0;
+    if (s.idle_chunks <= keep)
+        return false;
+    for (slab_chunk* chunk = s.newest_chunk->previous; chunk; chunk = chunk->previous)
+        chunk->going = chunk->blocks_taken == 0;
+    unlist_going_pages();
+    for (slab_chunk* chunk = s.newest_chunk->previous; chunk;) {
+        slab_chunk* const previous = chunk->previous;
+        if (chunk->going) {
+            chunk->next->previous = previous;
+            if (previous)
+                previous->next = chunk->next;
+            free_chunk(chunk);
+            --s.chunks;
+            --s.idle_chunks;
+        }
+        chunk = previous;
     }
-    s = {};
+    return true;
+}
+
+#if defined(__linux__)
+// Pages emptied, a megabyte, after which the empty pages' memory goes back to the system.
+constexpr long long pages_emptied_for_drop = 16;
+
+// The empty pages' slots, from the first system page after the header on, go back to the
+// system: the range stays the process's and reads as zeros when touched again.
+void drop_empty_pages() noexcept {
+    slab_state& s = slabs();
+    if (s.pages_emptied < pages_emptied_for_drop)
+        return;
+    s.pages_emptied = 0;
+    const long system_page = sysconf(_SC_PAGESIZE);
+    if (system_page <= 0 || static_cast<std::size_t>(system_page) >= page_bytes / 2 ||
+        sizeof(slab_page) > static_cast<std::size_t>(system_page))
+        return;
+    const auto header_bytes = static_cast<std::size_t>(system_page);
+    for (slab_page* head : s.pages_with_room)
+        for (slab_page* page = head; page; page = page->next_with_room) {
+            if (page->slots_taken != 0 || page->dropped)
+                continue;
+            std::byte* const slots = reinterpret_cast<std::byte*>(page) + header_bytes;
+            if (madvise(slots, page_bytes - header_bytes, MADV_DONTNEED) != 0)
+                continue;
+            page->dropped = true;
+        }
+}
+#else
+// Elsewhere no system call drops a range's memory and promises zeros after it: whole chunks
+// go, and empty pages stay until theirs does.
+void drop_empty_pages() noexcept {}
+#endif
+
+} // namespace
+
+bool give_back_emptied() noexcept {
+    slab_state& s = slabs();
+    if (s.blocks_taken == 0) {
+        const bool any = s.chunks != 0;
+        for (slab_chunk* chunk = s.newest_chunk; chunk;) {
+            slab_chunk* const previous = chunk->previous;
+            free_chunk(chunk);
+            chunk = previous;
+        }
+        s = {};
+        return any;
+    }
+    const bool went = give_back_idle_chunks();
+    drop_empty_pages();
+    return went;
 }
 
 } // namespace rp::slab

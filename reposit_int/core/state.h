@@ -33,6 +33,8 @@ struct heap_state {
     long long index_blocks; // of those, the side indexes' blocks
     long long shortages;    // allocations outside the indexes that found none
     slab::slab_state slabs; // where the small blocks come from
+    // Bytes of blocks given back to the C heap since it last gave its free memory back.
+    unsigned long long returned_since_trim;
 };
 
 // A failure a test planned: the event `countdown` ahead fails, and with `onwards` every

@@ -4,7 +4,6 @@
 
 #include "core/call_guard.h"
 #include "core/constructors.h"
-#include "core/memory.h"
 #include "core/names.h"
 #include "core/placement.h"
 #include "instances/parent_check.h"
@@ -22,8 +21,7 @@ constexpr rp::check_messages allocation_messages{
 // whatever the caller's letter case); null when the heap runs out, and then the instance is
 // as it was.
 rp_object* grow(const rp::checked_request& request) noexcept {
-    rp::memory::make_current(request.instance->counter);
-    return rp::make_kind_child(request.parent, request.kind->parent, request.kind,
+    return rp::make_kind_child(request.instance, request.parent, request.kind->parent, request.kind,
                                rp::as_name(request.kind->name),
                                rp::unset_attributes::of_counterpart);
 }

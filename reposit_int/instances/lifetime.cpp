@@ -6,7 +6,6 @@
 #include "core/call_guard.h"
 #include "core/constructors.h"
 #include "core/lookup.h"
-#include "core/memory.h"
 #include "core/messages.h"
 #include "core/names.h"
 #include "core/release.h"
@@ -22,8 +21,7 @@ rp_object* instantiate(rp_template* templ, std::string_view instance_name) noexc
     if (!instance)
         return nullptr;
     instance->templ = templ;
-    rp::memory::make_current(instance->counter);
-    instance->root = rp::make_root_object(templ->root->name,
+    instance->root = rp::make_root_object(instance, templ->root->name,
                                           {templ->root, rp::unset_attributes::of_counterpart});
     if (!instance->root) {
         rp::release_instance(rp::link_to(instance));

@@ -5,7 +5,6 @@
 #include "core/binding.h"
 #include "core/constructors.h"
 #include "core/lookup.h"
-#include "core/memory.h"
 #include "core/names.h"
 #include "core/placement.h"
 #include "core/state.h"
@@ -34,14 +33,12 @@ template <class Header> const char* name_of(const Header* header) noexcept {
     return header ? header->name : "";
 }
 
-// A header just appended becomes `current` and its counter the current one; null, with
-// nothing changed, when there is none.
-template <class Header> std::int32_t* open_header(Header* header, Header*& current) noexcept {
+// A header just appended becomes `current`; false, with nothing changed, when there is none.
+template <class Header> bool open_header(Header* header, Header*& current) noexcept {
     if (!header)
-        return nullptr;
+        return false;
     current = header;
-    memory::make_current(header->counter);
-    return header->counter;
+    return true;
 }
 
 } // namespace
@@ -109,8 +106,7 @@ void definition_reader::on_header(definition_kind kind, std::string_view name) n
     state.reader.open_kind = kind;
 }
 
-std::int32_t* definition_reader::append_header(definition_kind kind,
-                                               std::string_view name) noexcept {
+bool definition_reader::append_header(definition_kind kind, std::string_view name) noexcept {
     switch (kind) {
     case definition_kind::template_kind:
         return open_header(append_template(name), current_template_);
@@ -217,13 +213,14 @@ rp_object* definition_reader::make_object(std::string_view name) noexcept {
     const bool of_template = state.reader.open_kind == definition_kind::template_kind;
     const object_origin origin{of_template ? nullptr : counterpart_};
     if (root_expected_)
-        return make_root_object(name, origin);
+        return make_root_object(open_definition(), name, origin);
     if (state.reader.open_kind == definition_kind::instance_kind) {
         // The checks made the counterpart a child of the current object's template object,
         // and template names are unique: its parent is that template object.
-        return make_kind_child(current_object_, counterpart_->parent, counterpart_, name);
+        return make_kind_child(open_definition(), current_object_, counterpart_->parent,
+                               counterpart_, name);
     }
-    return make_child_object(current_object_, name, append_position, origin);
+    return make_child_object(open_definition(), current_object_, name, append_position, origin);
 }
 
 // An access or instance whose root was accepted names the template it is made for, which
@@ -297,7 +294,8 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
     if (state.reader.open_kind == definition_kind::template_kind) {
         if (find_attribute(current_object_, name))
             report(message::attribute_already_exists, name, current_object_->name);
-        else if (!add_attribute(current_object_, name, tokens.type, current_tail()))
+        else if (!add_attribute(open_definition(), current_object_, name, tokens.type,
+                                current_tail()))
             out_of_memory_ = true;
         return;
     }
@@ -312,7 +310,8 @@ void definition_reader::on_attribute(const line_tokens& tokens) noexcept {
         report(message::attribute_already_exists, name, current_object_->name);
         return;
     }
-    if (!add_bound_attribute(current_object_, counterpart, tokens.type, current_tail()))
+    if (!add_bound_attribute(open_definition(), current_object_, counterpart, tokens.type,
+                             current_tail()))
         out_of_memory_ = true;
 }
 
@@ -363,6 +362,17 @@ const char* definition_reader::current_name(definition_kind kind) const noexcept
         return name_of(current_instance_);
     default:
         return "";
+    }
+}
+
+memory::owner definition_reader::open_definition() const noexcept {
+    switch (state.reader.open_kind) {
+    case definition_kind::template_kind:
+        return current_template_;
+    case definition_kind::access_kind:
+        return current_access_;
+    default:
+        return current_instance_;
     }
 }
 

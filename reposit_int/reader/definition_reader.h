@@ -43,9 +43,9 @@ class definition_reader {
     void create_object(std::string_view name) noexcept;
     rp_object* make_object(std::string_view name) noexcept;
     void note_bound_template() noexcept;
-    // Appends a header of `kind` and makes it current with its counter; null, with nothing
+    // Appends a header of `kind` and makes it the current one of its kind; false, with nothing
     // changed, when the heap has no room for it.
-    std::int32_t* append_header(definition_kind kind, std::string_view name) noexcept;
+    bool append_header(definition_kind kind, std::string_view name) noexcept;
     void reject_object() noexcept { skip_level_ = open_objects_; }
     void bind_closed_object() noexcept;
     const rp_attribute* counterpart_attribute(std::string_view name) noexcept;
@@ -55,6 +55,9 @@ class definition_reader {
     // The current header of `kind` in this call: its name and root link, if any.
     const char* current_name(definition_kind kind) const noexcept;
     rp_object** current_root(definition_kind kind) noexcept;
+    // The open definition, which owns every record the lines make: the current header of the
+    // open kind, made in this call (a line makes no record otherwise).
+    memory::owner open_definition() const noexcept;
 
     void report(message code, std::string_view subject, std::string_view context = {}) noexcept;
 

@@ -6,7 +6,6 @@
 
 #include "core/call_guard.h"
 #include "core/heap.h"
-#include "core/memory.h"
 #include "core/release.h"
 #include "transfer/pair_walk.h"
 #include "transfer/selection.h"
@@ -27,18 +26,16 @@ template <class Value> void store_scalar(rp_attribute& attribute, transfer_set<V
 
 // String, Intarray, Realarray: a new buffer of the next count entry's size, taking the next
 // values and the fill value once they run out. Without count entries left, no change.
-template <class Value> void store_buffer(rp_attribute& attribute, transfer_set<Value>& set) {
+// `owner` is the instance that holds the attribute.
+template <class Value>
+void store_buffer(memory::owner owner, rp_attribute& attribute, transfer_set<Value>& set) {
     using element = typename transfer_set<Value>::element_type;
     if (!set.counts_left())
         return;
-    release_value_buffer(&attribute);
-    attribute.value = 0;
     const std::int32_t count = set.take_count();
+    auto* const buffer = static_cast<element*>(renew_value_buffer(owner, &attribute, count));
     if (count <= 0)
         return;
-    const long long bytes = value_buffer_bytes(attribute.type, count);
-    auto* const buffer =
-        static_cast<element*>(heap::obtain_charged(static_cast<std::size_t>(bytes)));
     if (!buffer) {
         // The attribute stays empty, but later attributes still get the values meant for them.
         set.skip_values(count);
@@ -54,13 +51,13 @@ template <class Value> void store_buffer(rp_attribute& attribute, transfer_set<V
 
 } // namespace
 
-void put_walk(rp_object* instance_object, const rp_object* access_object,
+void put_walk(memory::owner owner, rp_object* instance_object, const rp_object* access_object,
               const rp_object* template_root, store_set_int& ints, store_set_real& reals,
               store_set_char& chars) noexcept {
     serve_walk(
         instance_object, access_object, template_root, ints, reals, chars,
         [](rp_attribute& a, auto& set) { store_scalar(a, set); },
-        [](rp_attribute& a, auto& set) { store_buffer(a, set); });
+        [owner](rp_attribute& a, auto& set) { store_buffer(owner, a, set); });
 }
 
 } // namespace rp
@@ -80,10 +77,9 @@ extern "C" void rp_putdata(const char* instance_name, const char* access_name, i
         rp::find_target(instance_name, access_name, rp::storing_messages, status);
     if (!target)
         return;
-    rp::memory::make_current(target.instance->counter);
     const long long shortages_before = rp::heap::shortages();
-    rp::put_walk(target.instance->root, target.access->root, rp::template_root(target), sets.ints,
-                 sets.reals, sets.chars);
+    rp::put_walk(target.instance, target.instance->root, target.access->root,
+                 rp::template_root(target), sets.ints, sets.reals, sets.chars);
     // A buffer the heap could not supply left its attribute without data; the rest was stored.
     if (rp::heap::shortages() != shortages_before)
         *status = RP_STATUS_NO_MEMORY;

@@ -20,22 +20,22 @@ namespace {
 void build_repository() {
     rp_template* t = rp::append_template("T");
     rp::memory::make_current(t->counter);
-    t->root = rp::make_root_object("R");
-    rp::add_attribute(t->root, "n", rp::attr_type::integer);
-    rp_object* a = rp::make_child_object(t->root, "A", rp::append_position);
-    rp::add_attribute(a, "s", rp::attr_type::string);
-    rp::make_child_object(a, "C", rp::append_position);
-    rp::make_child_object(t->root, "B", rp::append_position);
+    t->root = rp::make_root_object(t, "R");
+    rp::add_attribute(t, t->root, "n", rp::attr_type::integer);
+    rp_object* a = rp::make_child_object(t, t->root, "A", rp::append_position);
+    rp::add_attribute(t, a, "s", rp::attr_type::string);
+    rp::make_child_object(t, a, "C", rp::append_position);
+    rp::make_child_object(t, t->root, "B", rp::append_position);
 
     rp_instance* i = rp::append_instance("I");
     rp::memory::make_current(i->counter);
-    i->root = rp::make_root_object("R");
-    rp::add_attribute(i->root, "n", rp::attr_type::integer);
-    rp_object* ia = rp::make_child_object(i->root, "A", rp::append_position);
-    rp_attribute* s = rp::add_attribute(ia, "s", rp::attr_type::string);
+    i->root = rp::make_root_object(i, "R");
+    rp::add_attribute(i, i->root, "n", rp::attr_type::integer);
+    rp_object* ia = rp::make_child_object(i, i->root, "A", rp::append_position);
+    rp_attribute* s = rp::add_attribute(i, ia, "s", rp::attr_type::string);
     s->value = 3;
     s->data = rp::heap::obtain_charged(4);
-    rp::make_child_object(ia, "C", rp::append_position);
+    rp::make_child_object(i, ia, "C", rp::append_position);
     rp::bind_tree(i);
 }
 
@@ -74,7 +74,7 @@ TEST(Lifecycle, ReleasingOneInstanceRelinksTheList) {
     for (const char* name : {"J", "K"}) {
         rp_instance* extra = rp::append_instance(name);
         rp::memory::make_current(extra->counter);
-        extra->root = rp::make_root_object("R");
+        extra->root = rp::make_root_object(extra, "R");
         rp::bind_tree(extra);
     }
     rp::release_instance(first->next); // J, from the middle

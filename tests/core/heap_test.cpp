@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The heap's small blocks from slabs: zero-filled on every hand-out, reused once given back,
-// a chunk the heap cannot give failing like any allocation, and every chunk back at rp_close.
+// a chunk the heap cannot give failing like any allocation, the chunks a delete emptied back
+// to the C heap, and every chunk back at rp_close.
 #include "core/consistency.h"
 #include "core/heap.h"
 #include "core/state.h"
@@ -129,7 +130,8 @@ TEST(Heap, BlocksGivenBackAreHandedOutAgainInAddressOrder) {
 }
 
 // A program that reads instances, deletes them and makes new ones, over and over, runs in the
-// memory of its first round: the blocks it gives back serve the next round.
+// memory of its first round: the blocks it gives back, or the chunks the C heap got back,
+// serve the next round, which reaches the chunks of the first at its largest.
 TEST(Heap, RoundsOfReadDeleteAndNewReuseTheBlocksGivenBack) {
     start();
     ASSERT_EQ(read_definitions(template_file()), 0);
@@ -152,19 +154,87 @@ TEST(Heap, RoundsOfReadDeleteAndNewReuseTheBlocksGivenBack) {
             rp_allocate(made.c_str(), "B", &a, &b, &status);
             ASSERT_EQ(status, 0);
         }
+        chunks.push_back(rp::test_hooks::slab_chunks());
         for (int n = 0; n < count; ++n) {
             rp_delete((read + std::to_string(n)).c_str(), &status);
             ASSERT_EQ(status, 0);
             rp_delete(("made" + std::to_string(n)).c_str(), &status);
             ASSERT_EQ(status, 0);
         }
-        chunks.push_back(rp::test_hooks::slab_chunks());
         blocks.push_back(rp::test_hooks::live_blocks());
     }
     EXPECT_GT(chunks.front(), 1) << "a round is meant to fill more than one chunk";
     EXPECT_EQ(chunks.back(), chunks.front());
     // What each round keeps is the path of the file it read, in a record and a name.
     EXPECT_EQ(blocks.back(), blocks.front() + 2 * 3);
+    rp_close();
+}
+
+// A file of one instance of T with `count` A objects, each holding a B.
+std::string large_instance_file(const std::string& name, int count) {
+    std::string text = "Instance " + name + "\n  Object R\n";
+    for (int n = 0; n < count; ++n)
+        text += "    Object A\n      Real weight\n      Object B\n      EndObject\n    EndObject\n";
+    text += "  EndObject\nEndInstance\n";
+    const std::string path = rp_test::scratch_path(name + ".def");
+    rp_test::write_file(path, text);
+    return path;
+}
+
+// A delete gives the C heap back every chunk it emptied but the newest, whose room serves the
+// next blocks, in every round; the instances beside it, and the next one read, are whole.
+TEST(Heap, ALargeDeleteGivesBackTheChunksItEmptied) {
+    start();
+    ASSERT_EQ(read_definitions(template_file()), 0);
+    ASSERT_EQ(read_definitions(instances_file("kept", 3)), 0);
+    const long long before = rp::test_hooks::slab_chunks();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = "big" + std::to_string(round);
+        const auto record_blocks = [] {
+            return rp::test_hooks::live_blocks() - rp::test_hooks::index_blocks();
+        };
+        const long long blocks = record_blocks();
+        ASSERT_EQ(read_definitions(large_instance_file(name, 40000)), 0);
+        EXPECT_GT(rp::test_hooks::slab_chunks(), before + 5) << "meant to fill many chunks";
+        int status = -1;
+        rp_delete(name.c_str(), &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_LE(rp::test_hooks::slab_chunks(), before + 1);
+        // What stays is the file's path, in a record and a name (and what the indexes keep
+        // about the template until it goes).
+        EXPECT_EQ(record_blocks(), blocks + 2);
+        EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+        rp_object* root = nullptr;
+        rp_find("kept2", &root, &status);
+        ASSERT_NE(root, nullptr);
+        int found = 0;
+        rp_object* a[2] = {};
+        rp_query("kept2", "A", &root, 2, a, &found, &status);
+        EXPECT_EQ(found, 2);
+    }
+    rp_close();
+    EXPECT_EQ(rp::test_hooks::live_blocks(), 0);
+    EXPECT_EQ(rp::test_hooks::slab_chunks(), 0);
+}
+
+// A small instance made and dropped over and over keeps its chunk: no chunk comes and goes.
+TEST(Heap, ASmallInstanceMadeAndDroppedKeepsItsChunk) {
+    start();
+    ASSERT_EQ(read_definitions(template_file()), 0);
+    const long long chunks = rp::test_hooks::slab_chunks();
+    for (int n = 0; n < 200; ++n) {
+        int status = -1;
+        rp_object* root = nullptr;
+        rp_new("small", "T", &root, &status);
+        ASSERT_EQ(status, 0);
+        rp_object* a = nullptr;
+        rp_allocate("small", "A", &root, &a, &status);
+        ASSERT_EQ(status, 0);
+        rp_delete("small", &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(rp::test_hooks::slab_chunks(), chunks);
+    }
     rp_close();
 }
 

@@ -23,25 +23,25 @@ std::vector<std::string> child_names(const rp_object* parent) {
 rp_template* template_with_root(const char* name, const char* root_name) {
     rp_template* t = rp::append_template(name);
     rp::memory::make_current(t->counter);
-    t->root = rp::make_root_object(root_name);
+    t->root = rp::make_root_object(t, root_name);
     return t;
 }
 
 TEST(Records, TemplateCounterOfWorkedExample) {
     rp_template* t = template_with_root("T", "Root");
     EXPECT_EQ(*t->counter, 38 + 53);
-    rp::add_attribute(t->root, "a", rp::attr_type::integer);
+    rp::add_attribute(t, t->root, "a", rp::attr_type::integer);
     EXPECT_EQ(*t->counter, 133);
 }
 
 TEST(Records, InstanceOfWorkedExampleCosts135AfterBinding) {
     rp_template* t = template_with_root("T", "Root");
-    rp::add_attribute(t->root, "a", rp::attr_type::integer);
+    rp::add_attribute(t, t->root, "a", rp::attr_type::integer);
 
     rp_instance* i = rp::append_instance("I1");
     rp::memory::make_current(i->counter);
-    i->root = rp::make_root_object("Root");
-    rp::add_attribute(i->root, "a", rp::attr_type::integer);
+    i->root = rp::make_root_object(i, "Root");
+    rp::add_attribute(i, i->root, "a", rp::attr_type::integer);
     EXPECT_EQ(*i->counter, 47 + 53 + 42);
 
     rp::bind_tree(i);
@@ -65,18 +65,18 @@ TEST(Records, NewAttributesHoldTheirUnsetValues) {
          {Case{rp::attr_type::integer, 99999999.0}, Case{rp::attr_type::enumeration, 99999999.0},
           Case{rp::attr_type::real, 1.0e35}, Case{rp::attr_type::string, 0.0},
           Case{rp::attr_type::intarray, 0.0}, Case{rp::attr_type::realarray, 0.0}}) {
-        const rp_attribute* a = rp::add_attribute(t->root, "x", c.type);
+        const rp_attribute* a = rp::add_attribute(t, t->root, "x", c.type);
         EXPECT_EQ(a->type, static_cast<int>(c.type));
         EXPECT_EQ(a->value, c.value);
         EXPECT_EQ(a->data, nullptr);
     }
-    EXPECT_EQ(rp::add_attribute(nullptr, "x", rp::attr_type::real), nullptr);
+    EXPECT_EQ(rp::add_attribute(t, nullptr, "x", rp::attr_type::real), nullptr);
 }
 
 TEST(Records, AttributesKeepCreationOrder) {
     rp_template* t = template_with_root("T", "R");
     for (const char* n : {"c", "a", "b"})
-        rp::add_attribute(t->root, n, rp::attr_type::real);
+        rp::add_attribute(t, t->root, n, rp::attr_type::real);
     std::string order;
     for (const rp_attribute* a = t->root->attributes; a; a = a->next)
         order += a->name;
@@ -95,8 +95,8 @@ TEST(Records, ChildPlacementByPosition) {
     for (const Case& c : cases) {
         rp_template* t = template_with_root(("T" + std::to_string(c.position)).c_str(), "R");
         for (const char* n : {"A", "B", "C"})
-            rp::make_child_object(t->root, n, rp::append_position);
-        rp_object* n = rp::make_child_object(t->root, "N", c.position);
+            rp::make_child_object(t, t->root, n, rp::append_position);
+        rp_object* n = rp::make_child_object(t, t->root, "N", c.position);
         EXPECT_EQ(child_names(t->root), c.expected) << "position " << c.position;
         EXPECT_EQ(n->parent, t->root);
         EXPECT_EQ(n->tag, rp::object_tag);
@@ -105,7 +105,7 @@ TEST(Records, ChildPlacementByPosition) {
 
 TEST(Records, FirstChildIgnoresPosition) {
     rp_template* t = template_with_root("T", "R");
-    rp_object* only = rp::make_child_object(t->root, "A", 5);
+    rp_object* only = rp::make_child_object(t, t->root, "A", 5);
     EXPECT_EQ(t->root->first_child, only);
     EXPECT_EQ(only->next_sibling, nullptr);
 }
@@ -113,10 +113,10 @@ TEST(Records, FirstChildIgnoresPosition) {
 // R(A(C), B(D)): the preorder walk and a lookup from a cursor that is not the root.
 struct SmallTree : ::testing::Test {
     rp_template* t = template_with_root("T", "R");
-    rp_object* a = rp::make_child_object(t->root, "A", rp::append_position);
-    rp_object* b = rp::make_child_object(t->root, "B", rp::append_position);
-    rp_object* c = rp::make_child_object(a, "C", rp::append_position);
-    rp_object* d = rp::make_child_object(b, "D", rp::append_position);
+    rp_object* a = rp::make_child_object(t, t->root, "A", rp::append_position);
+    rp_object* b = rp::make_child_object(t, t->root, "B", rp::append_position);
+    rp_object* c = rp::make_child_object(t, a, "C", rp::append_position);
+    rp_object* d = rp::make_child_object(t, b, "D", rp::append_position);
 };
 
 TEST_F(SmallTree, PreorderVisitsParentsBeforeChildren) {
@@ -145,7 +145,7 @@ TEST_F(SmallTree, StepReportsHowFarTheWalkRose) {
 
 TEST(Records, LookupsIgnoreLetterCaseOnly) {
     rp_template* t = template_with_root("Engine_1", "Root");
-    rp::add_attribute(t->root, "Speed", rp::attr_type::real);
+    rp::add_attribute(t, t->root, "Speed", rp::attr_type::real);
     rp::append_template("Other");
     EXPECT_EQ(rp::find_template("eNGINE_1"), t);
     EXPECT_EQ(rp::find_template("Engine-1"), nullptr);
@@ -158,18 +158,18 @@ TEST(Records, LookupsIgnoreLetterCaseOnly) {
 
 TEST(Records, BindingGivesAccessObjectsTheTemplateStrings) {
     rp_template* t = template_with_root("T", "R");
-    rp_object* ta = rp::make_child_object(t->root, "A", rp::append_position);
-    rp_object* tc = rp::make_child_object(ta, "C", rp::append_position);
-    rp_object* tb = rp::make_child_object(t->root, "B", rp::append_position);
-    rp::add_attribute(tb, "len", rp::attr_type::real);
+    rp_object* ta = rp::make_child_object(t, t->root, "A", rp::append_position);
+    rp_object* tc = rp::make_child_object(t, ta, "C", rp::append_position);
+    rp_object* tb = rp::make_child_object(t, t->root, "B", rp::append_position);
+    rp::add_attribute(t, tb, "len", rp::attr_type::real);
 
     rp_access* x = rp::append_access("X");
     rp::memory::make_current(x->counter);
-    x->root = rp::make_root_object("r");
-    rp_object* xa = rp::make_child_object(x->root, "a", rp::append_position);
-    rp_object* xc = rp::make_child_object(xa, "c", rp::append_position);
-    rp_object* xb = rp::make_child_object(x->root, "b", rp::append_position);
-    rp::add_attribute(xb, "LEN", rp::attr_type::real);
+    x->root = rp::make_root_object(x, "r");
+    rp_object* xa = rp::make_child_object(x, x->root, "a", rp::append_position);
+    rp_object* xc = rp::make_child_object(x, xa, "c", rp::append_position);
+    rp_object* xb = rp::make_child_object(x, x->root, "b", rp::append_position);
+    rp::add_attribute(x, xb, "LEN", rp::attr_type::real);
     const std::int32_t before = *x->counter;
 
     rp::bind_tree(x);
@@ -190,7 +190,7 @@ TEST(Records, BindingLeavesRootlessAndUnmatchedHeadersUnbound) {
 
     rp_access* stray = rp::append_access("stray");
     rp::memory::make_current(stray->counter);
-    stray->root = rp::make_root_object("Q");
+    stray->root = rp::make_root_object(stray, "Q");
     rp::bind_tree(stray);
     EXPECT_EQ(stray->templ, nullptr);
     EXPECT_STREQ(stray->root->name, "Q");

@@ -38,15 +38,15 @@ struct object_shape {
     std::vector<attribute_shape> attributes;
 };
 
-// Builds the tree with the current counter charged and returns its root.
-rp_object* build_tree(const std::vector<object_shape>& shape) {
+// Builds the tree of the definition `owner` and returns its root.
+rp_object* build_tree(rp::memory::owner owner, const std::vector<object_shape>& shape) {
     std::vector<rp_object*> objects;
     for (const object_shape& o : shape) {
-        rp_object* object =
-            o.parent < 0 ? rp::make_root_object(o.name)
-                         : rp::make_child_object(objects[o.parent], o.name, rp::append_position);
+        rp_object* object = o.parent < 0 ? rp::make_root_object(owner, o.name)
+                                         : rp::make_child_object(owner, objects[o.parent], o.name,
+                                                                 rp::append_position);
         for (const attribute_shape& a : o.attributes)
-            rp::add_attribute(object, a.name, a.type);
+            rp::add_attribute(owner, object, a.name, a.type);
         objects.push_back(object);
     }
     return objects.front();
@@ -56,14 +56,14 @@ rp_template* make_template(const char* name, const std::vector<object_shape>& sh
     rp_template* t = rp::append_template(name);
     rp::memory::make_current(t->counter);
     if (!shape.empty())
-        t->root = build_tree(shape);
+        t->root = build_tree(t, shape);
     return t;
 }
 
 template <class Header> Header* bound(Header* header, const std::vector<object_shape>& shape) {
     rp::memory::make_current(header->counter);
     if (!shape.empty())
-        header->root = build_tree(shape);
+        header->root = build_tree(header, shape);
     rp::bind_tree(header);
     return header;
 }
@@ -248,10 +248,10 @@ TEST(Dump, DeepTreeIsWrittenWithoutRecursion) {
     constexpr int depth = 10000;
     rp_template* t = rp::append_template("Deep");
     rp::memory::make_current(t->counter);
-    t->root = rp::make_root_object("L");
+    t->root = rp::make_root_object(t, "L");
     rp_object* at = t->root;
     for (int level = 1; level < depth; ++level)
-        at = rp::make_child_object(at, "L", rp::append_position);
+        at = rp::make_child_object(t, at, "L", rp::append_position);
     const std::string path = rp_test::scratch_path("deep.txt");
     int status = -1;
     rp_dump(path.c_str(), 1, 0, 0, &status);

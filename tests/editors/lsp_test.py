@@ -2,6 +2,8 @@
 """reposit lsp driven by a plain client over pipes, one case per run:
     lsp_test.py REPOSIT MESSAGES_MD CASE
 """
+import json
+import os
 import pathlib
 import re
 import shutil
@@ -17,9 +19,15 @@ TREE = FIXTURES / "model" / "tree.def"
 USES = FIXTURES / "model" / "uses.def"
 
 
-def started(program):
-    client = Client(program)
-    reply = client.request("initialize", {"processId": None, "rootUri": None, "capabilities": {}})
+# A client that shows related information and Markdown, as VS Code does.
+RICH = {"textDocument": {"publishDiagnostics": {"relatedInformation": True},
+                         "hover": {"contentFormat": ["markdown", "plaintext"]}}}
+
+
+def started(program, capabilities=None, **popen):
+    client = Client(program, **popen)
+    reply = client.request("initialize", {"processId": None, "rootUri": None,
+                                          "capabilities": capabilities or {}})
     client.notify("initialized", {})
     return client, reply["result"]["capabilities"]
 
@@ -47,7 +55,7 @@ def case_capabilities(program, _):
 
 
 def case_diagnostics_at_the_editors_line(program, messages_md):
-    client, _ = started(program)
+    client, _ = started(program, RICH)
     uri = open_document(client, LONG)
     errors = [d for d in client.diagnostics(uri) if d["severity"] == 1]
     # The fault on line 4 stays on line 4 (3 from 0), after a first line longer than a piece.
@@ -55,12 +63,52 @@ def case_diagnostics_at_the_editors_line(program, messages_md):
     assert len(intger) == 1 and intger[0]["range"]["start"] == {"line": 3, "character": 4}, errors
     assert intger[0]["code"] == "rp_read.11"
     assert intger[0]["relatedInformation"][0]["message"] == 'did you mean "Integer"?'
-    # The link goes to the message's own heading on the messages page.
-    anchor = intger[0]["codeDescription"]["href"].split("#")[1]
+    # The link goes to the message's own heading on the messages page, the source tree's for
+    # the program of a build tree.
+    page, anchor = intger[0]["codeDescription"]["href"].split("#")
+    assert page == pathlib.Path(messages_md).resolve().as_uri(), page
     headings = [re.sub(r"[^a-z0-9 -]", "", h.lower()).replace(" ", "-")
                 for h in re.findall(r"^### (.*)$", pathlib.Path(messages_md).read_text(), re.M)]
     assert anchor in headings, anchor
     assert client.close() == 0
+
+
+def case_notes_in_the_message_without_related_information(program, _):
+    # A client that does not declare related information (Emacs, Neovim 0.7) reads the notes
+    # in the message, with the place of a note on another line.
+    client, _ = started(program)
+    text = "Template Pump\n  Object Pump\n    Intger x\n  EndObject\nEndTemplate\n" \
+           "Template Pump\nEndTemplate\n"
+    uri = open_document(client, FIXTURES / "unsaved.def", text)
+    messages = {d["code"]: d for d in client.diagnostics(uri)}
+    assert messages["rp_read.11"]["message"] == (
+        'Unknown class token "Intger". This line will be ignored.\ndid you mean "Integer"?'), messages
+    assert "\nline 1: " in messages["rp_read.19"]["message"], messages
+    assert all("relatedInformation" not in d for d in messages.values())
+    assert client.close() == 0
+
+
+def case_message_link_at_any_prefix(program, messages_md):
+    # The program copied under a prefix of its own links to that prefix's page; with no page
+    # beside it, the diagnostics carry no link.
+    docs = pathlib.Path(os.environ["RP_DOCS_FROM_PROGRAM"])
+    with tempfile.TemporaryDirectory() as folder:
+        for prefix, page in (("installed", True), ("bare", False)):
+            copy = pathlib.Path(folder) / prefix / "bin" / "reposit"
+            copy.parent.mkdir(parents=True)
+            shutil.copy2(program, copy)
+            if page:
+                (copy.parent / docs).mkdir(parents=True)
+                shutil.copy(messages_md, copy.parent / docs / "messages.md")
+            client, _ = started(str(copy))
+            uri = open_document(client, LONG)
+            intger = [d for d in client.diagnostics(uri) if "Intger" in d["message"]][0]
+            if page:
+                expected = (copy.parent / docs / "messages.md").resolve().as_uri()
+                assert intger["codeDescription"]["href"].split("#")[0] == expected, intger
+            else:
+                assert "codeDescription" not in intger, intger
+            assert client.close() == 0
 
 
 def case_diagnostics_cleared_by_a_fix(program, _):
@@ -106,7 +154,7 @@ def case_model_file_changed_on_disk(program, _):
 
 
 def case_hover_shows_the_type(program, _):
-    client, _ = started(program)
+    client, _ = started(program, RICH)
     uri = open_document(client, USES)
     hover = client.request("textDocument/hover", at(uri, 3, 12))["result"]
     assert hover["contents"]["value"].startswith("**Real** `length`"), hover
@@ -115,6 +163,18 @@ def case_hover_shows_the_type(program, _):
     hover = client.request("textDocument/hover", at(uri, 2, 12))["result"]
     assert "Object** `Branch` of template `Tree`" in hover["contents"]["value"], hover
     assert "`Real length`" in hover["contents"]["value"]
+    assert client.close() == 0
+
+
+def case_hover_in_plain_text(program, _):
+    client, _ = started(program, {"textDocument": {"hover": {"contentFormat": ["plaintext"]}}})
+    uri = open_document(client, USES)
+    hover = client.request("textDocument/hover", at(uri, 3, 12))["result"]["contents"]
+    assert hover["kind"] == "plaintext", hover
+    assert hover["value"].startswith("Real length\n\nRoot/Branch/length in template Tree"), hover
+    hover = client.request("textDocument/hover", at(uri, 2, 12))["result"]["contents"]
+    assert hover["value"].startswith("Object Branch of template Tree, Root/Branch, line 5"), hover
+    assert "Attributes: Real length\n\nObjects: Leaf" in hover["value"], hover
     assert client.close() == 0
 
 
@@ -141,7 +201,8 @@ def case_completion_inside_an_access(program, _):
     items = client.request("textDocument/completion", at(uri, 4, 0))["result"]
     labels = {item["label"]: item for item in items}
     assert labels["length"]["insertText"] == "Real length", labels
-    assert "Object Leaf" in labels and "Template" in labels and "Realarray" in labels
+    assert "Object Leaf" in labels and "EndObject" in labels and "Realarray" in labels
+    assert "Template" not in labels and "EndAccess" not in labels
     # After the keyword, names only: Root's attributes here, not Branch's.
     text = USES.read_text().replace("  EndObject\nEndInstance", "    Integer \n  EndObject\nEndInstance")
     client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 2},
@@ -149,6 +210,27 @@ def case_completion_inside_an_access(program, _):
     client.diagnostics(uri)
     items = client.request("textDocument/completion", at(uri, 11, 12))["result"]
     assert [item["label"] for item in items] == ["count"], items
+    assert client.close() == 0
+
+
+def case_completion_by_context(program, _):
+    # The keywords that may start each line: the headers at the top, Object before a root,
+    # the types, Object and EndObject inside an object, the definition's end after its root.
+    client, _ = started(program)
+    text = "Template T\n\n  Object Root\n\n  EndObject\n\nEndTemplate\n\n" \
+           "Instance I\n  Object Root\n  EndObject\n\nEndInstance\n"
+    uri = open_document(client, FIXTURES / "unsaved.def", text)
+    types = ["Integer", "Enum", "Real", "String", "Intarray", "Realarray"]
+    cases = [(0, ["Template", "Access", "Instance"]),
+             (1, ["Object"]),
+             (3, types + ["Object", "EndObject"]),
+             (5, ["EndTemplate"]),
+             (7, ["Template", "Access", "Instance"]),
+             (11, ["EndInstance"])]
+    for line, expected in cases:
+        items = client.request("textDocument/completion", at(uri, line, 0))["result"]
+        keywords = [item["label"] for item in items if item["kind"] == 14]
+        assert keywords == expected, (line, items)
     assert client.close() == 0
 
 
@@ -181,6 +263,129 @@ def case_bad_messages_answered(program, _):
     client.process.stdin.flush()
     assert client.receive()["error"]["code"] == -32700
     assert client.close() == 0
+
+
+def answered_still(client, before_initialize=False):
+    """The server is up: a fresh request gets its answer."""
+    reply = client.request("reposit/none", {})
+    expected = -32002 if before_initialize else -32601
+    assert reply["error"]["code"] == expected, reply
+
+
+# Messages that are not what the protocol says, each as the bytes of a body, with the error
+# code of the answer (None: a notification, skipped without an answer).
+HOSTILE = [
+    ('{"jsonrpc":"2.0","id":1,"method":5}', -32600),
+    ('{"jsonrpc":"2.0","id":1,"method":null}', -32600),
+    ('{"jsonrpc":"2.0","id":1,"method":[1]}', -32600),
+    ('{"jsonrpc":"2.0","id":1,"method":{"a":1},"params":{}}', -32600),
+    ('{"jsonrpc":"2.0","method":5}', None),
+    ('{"jsonrpc":"2.0","method":null}', None),
+    ('{"jsonrpc":"2.0","method":[1]}', None),
+    ('{"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"}', -32600),
+    ('{"jsonrpc":"2.0","id":[1],"method":"shutdown"}', -32600),
+    ('{"jsonrpc":"2.0","id":true,"method":"shutdown"}', -32600),
+    ('{"jsonrpc":"2.0","id":1.5,"method":"shutdown"}', -32600),
+    ('[{"jsonrpc":"2.0","id":1,"method":"shutdown"}]', -32600),
+    ('5', -32600),
+    ('null', -32600),
+    ('"text"', -32600),
+    ('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":5}', -32602),
+    ('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":'
+     '{"uri":5},"position":{"line":0,"character":0}}}', -32602),
+    ('{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":'
+     '{"uri":"file:///x.def","text":5}}}', None),
+    ('{"jsonrpc":"2.0","method":"textDocument/didChange","params":[]}', None),
+    ('{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":'
+     '{"uri":"file:///x.def","text":"Template X\\nEndTemplate\\n"}}}', None),
+    ('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":'
+     '{"uri":"file:///x.def"},"position":{"line":-1,"character":1e300}}}', -32602),
+    ('{"jsonrpc":"2.0","id":1,"method":"textDocument/completion","params":{"textDocument":'
+     '{"uri":"file:///x.def"},"position":{"line":4294967296,"character":0}}}', -32602),
+    ('{"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":'
+     '{"uri":"file:///x.def"},"position":{"line":99,"character":99}}}', "result"),
+    ('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}', -32600),
+    ("[" * 100000 + "]" * 100000, -32600),
+    ('{"jsonrpc":"2.0","id":1,"method":"x"', -32700),
+    ('\xff\xfe', -32700),
+]
+
+
+def case_hostile_messages(program, _):
+    for before_initialize in (True, False):
+        client = Client(program)
+        if not before_initialize:
+            started_reply = client.request("initialize", {"capabilities": {}})
+            assert "result" in started_reply
+        for body, expected in HOSTILE:
+            if before_initialize and '"initialize"' in body:
+                continue  # it would be the first, and answered
+            if before_initialize and expected not in (None, -32700):
+                # A request before initialize: any error (some are ill formed, some early).
+                expected = "error"
+            data = body.encode("latin-1")
+            client.write(b"Content-Length: %d\r\n\r\n" % len(data) + data)
+            if expected is not None:
+                reply = client.receive()
+                while "method" in reply:  # diagnostics of the document opened above
+                    reply = client.receive()
+                if expected == "result":
+                    assert "result" in reply, (body[:80], reply)
+                elif expected == "error":
+                    assert "error" in reply, (body[:80], reply)
+                else:
+                    assert reply["error"]["code"] == expected, (body[:80], reply)
+            answered_still(client, before_initialize)
+        client.request("shutdown", None)
+        client.notify("exit", None)
+        assert client.process.wait(timeout=30) == (1 if before_initialize else 0)
+
+
+def peak_kilobytes(client):
+    """The server's peak resident memory, once it has ended."""
+    _, _, usage = os.wait4(client.process.pid, 0)
+    client.process.returncode = 0
+    return usage.ru_maxrss
+
+
+def case_framing_bounded(program, _):
+    # A length announced without its body takes no memory before the bytes come.
+    client, _ = started(program)
+    client.write(b"Content-Length: 1073741824\r\n\r\n{}")
+    client.process.stdin.close()
+    assert peak_kilobytes(client) < 100_000
+    # A header line without a line end is passed over in constant memory, and the message
+    # after it is read.
+    client, _ = started(program)
+    chunk = b"X" * (1 << 20)
+    for _ in range(200):
+        client.write(chunk)
+    client.write(b"\r\n")
+    answered_still(client)
+    client.request("shutdown", None)
+    client.notify("exit", None)
+    assert peak_kilobytes(client) < 100_000
+    # A body announced longer than the bound is read past and refused.
+    client, _ = started(program)
+    client.write(b"Content-Length: 300000000\r\n\r\n")
+    for _ in range(300):
+        client.write(b" " * 1_000_000)
+    assert client.receive()["error"]["code"] == -32600
+    answered_still(client)
+    assert client.close() == 0
+
+
+def case_requests_after_shutdown_refused(program, _):
+    client, _ = started(program)
+    uri = open_document(client, LONG)
+    client.diagnostics(uri)
+    assert client.request("shutdown", None)["result"] is None
+    for method, params in (("textDocument/hover", at(uri, 3, 4)), ("shutdown", None),
+                           ("textDocument/documentSymbol", {"textDocument": {"uri": uri}})):
+        reply = client.request(method, params)
+        assert reply["error"]["code"] == -32600, reply
+    client.notify("exit", None)
+    assert client.process.wait(timeout=30) == 0
 
 
 def case_exit_without_shutdown(program, _):

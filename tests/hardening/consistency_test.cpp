@@ -17,7 +17,7 @@ namespace {
 
 template <class Header> void with_root(Header* header, const char* root) {
     rp::memory::make_current(header->counter);
-    header->root = rp::make_root_object(root);
+    header->root = rp::make_root_object(header, root);
 }
 
 bool has(const std::vector<std::string>& problems, const std::string& problem) {

@@ -70,9 +70,9 @@ TEST(Indexes, CheckFindsAnObjectDroppedFromThem) {
 rp_object* long_list_root(int n) {
     rp_template* t = rp::append_template("Long");
     rp::memory::make_current(t->counter);
-    t->root = rp::make_root_object("Gauge");
+    t->root = rp::make_root_object(t, "Gauge");
     for (int i = 0; i < n; ++i)
-        rp::add_attribute(t->root, "a" + std::to_string(i), rp::attr_type::integer);
+        rp::add_attribute(t, t->root, "a" + std::to_string(i), rp::attr_type::integer);
     return t->root;
 }
 
@@ -109,7 +109,8 @@ TEST(Indexes, CheckFindsALongAttributeListChangedBehindTheirBack) {
 // first, and a lookup by identity leaves the list to the walk, which finds the one asked.
 TEST(Indexes, LongListsWithARepeatedNameFindTheFirstByTextAndWalkForIdentity) {
     rp_object* root = long_list_root(long_list + 2);
-    rp_attribute* again = rp::add_attribute(root, "A3", rp::attr_type::real);
+    rp_attribute* again =
+        rp::add_attribute(rp::find_template("Long"), root, "A3", rp::attr_type::real);
     rp_attribute* first = rp::find_attribute(root, "a3");
     ASSERT_NE(first, again);
     EXPECT_STREQ(first->name, "a3");
@@ -201,8 +202,10 @@ TEST(Indexes, ChildSearchTrustsRunsOnlyWhereChildrenStandGrouped) {
         rp_object* first_pipe = nullptr;
         rp_allocate(mixed_name.c_str(), "Pipe", &mixed, &first_pipe, &status);
         rp::memory::make_current(rp::find_instance(mixed_name)->counter);
-        rp_object* const unit = rp::make_child_object(mixed, "Unit", rp::append_position);
-        rp_object* const second_pipe = rp::make_child_object(mixed, "Pipe", rp::append_position);
+        rp_object* const unit = rp::make_child_object(rp::find_instance(mixed_name), mixed, "Unit",
+                                                      rp::append_position);
+        rp_object* const second_pipe = rp::make_child_object(rp::find_instance(mixed_name), mixed,
+                                                             "Pipe", rp::append_position);
         ASSERT_EQ(unit->next_sibling, second_pipe);
         rp::bind_tree(rp::find_instance(mixed_name)); // the template's strings, as the API gives
         EXPECT_EQ(rp::first_child_named(mixed, "Pipe", plant, unit), first_pipe);

@@ -67,6 +67,13 @@ foreach(program IN LISTS programs)
       -DOUT_FILE=${run_dir}/geometry.dump -DOUT_EXPECTED=${EXPECTED_GEOMETRY_DUMP}
       -P ${RUN_PROGRAM})
 endforeach()
+# Without the variable, a program run in the build folder reads the copy of engine.def there.
+unset(ENV{REPOSIT_EXAMPLES})
+run(${CMAKE_COMMAND} -DPROGRAM=${WORK}/cmake-build/geometry_c -DEXIT=0
+    -DWORKDIR=${WORK}/cmake-build
+    "-DSTDOUT_HAS=displacement 0.0005 m3, bore 0.086 m, stroke 0.086 m"
+    -DOUT_FILE=${WORK}/cmake-build/geometry.dump -DOUT_EXPECTED=${EXPECTED_GEOMETRY_DUMP}
+    -P ${RUN_PROGRAM})
 
 # pkg-config
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)

@@ -65,8 +65,8 @@ TEST(BindingPass, TriesUnboundDefinitionsAgainUntilTheirTemplateAppears) {
     for (rp_instance*& stray : strays) {
         stray = rp::append_instance(stray == strays[0] ? "Q1" : "Q2");
         rp::memory::make_current(stray->counter);
-        stray->root = rp::make_root_object("Quay");
-        rp::add_attribute(stray->root, "DEPTH", rp::attr_type::real);
+        stray->root = rp::make_root_object(stray, "Quay");
+        rp::add_attribute(stray, stray->root, "DEPTH", rp::attr_type::real);
     }
     ASSERT_EQ(read_text_file("p1.def", pump_instance("P1")), 0);
     EXPECT_EQ(strays[0]->templ, nullptr);

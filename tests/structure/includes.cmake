@@ -5,7 +5,8 @@
 #                                                 public header (its own folder named too)
 #   # Reach index/ from: <file>...               where only these of its sources may include
 #                                                 the side indexes
-# Every quoted include must name a file that exists and that the rule allows.
+# Every quoted include must name a file that exists and that the rule allows; outside core,
+# no source makes a memory counter current.
 # cmake -DLIBRARY=<reposit_int folder> -DFOLDER=<name> -P includes.cmake
 cmake_minimum_required(VERSION 3.25)
 set(rules_file ${LIBRARY}/${FOLDER}/CMakeLists.txt)
@@ -43,6 +44,16 @@ foreach(source ${sources})
     endif()
   endforeach()
 endforeach()
+# Core's edits keep their own books: no other folder makes a memory counter current.
+if(NOT FOLDER STREQUAL "core")
+  foreach(source ${sources})
+    file(STRINGS ${LIBRARY}/${FOLDER}/${source} bookkeeping
+         REGEX "make_current|current_in_scope|keep_books|current_counter")
+    if(bookkeeping)
+      list(APPEND broken "${FOLDER}/${source} makes a memory counter current")
+    endif()
+  endforeach()
+endif()
 if(broken)
   list(JOIN broken "\n  " lines)
   message(FATAL_ERROR "${FOLDER}/ breaks the include rules of ${rules_file}:\n  ${lines}")

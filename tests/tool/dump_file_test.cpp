@@ -121,7 +121,10 @@ TEST(DumpReader, NamesTheLineOfWhatItCannotRead) {
          "expected 'Memory used for Template \"Engine\" = '"},
         {replaced(good, " = 899\n", " = 899x\n"), line_of(good, " = 899"),
          "expected a whole number"},
-        {good.substr(0, good.rfind("Total")), line_of(good, "Total"), "the dump ends where"},
+        {good.substr(0, good.rfind("Total")), line_of(good, "Total") - 1,
+         "the dump is cut short: it ends after this line, where a definition or the total"},
+        {replaced(good, "memory = 3715", "memory = 3716"), line_of(good, "Total"),
+         "the total is not the sum of the memory lines, 3715"},
         {good + "more\n", line_of(good, "Total") + 1, "text after the total line"},
         {replaced(with_crlf(good), "EndTemplate\r\n", "EndTemplate\n"),
          line_of(good, "EndTemplate"), "a line feed without a carriage return"},
@@ -134,6 +137,56 @@ TEST(DumpReader, NamesTheLineOfWhatItCannotRead) {
         EXPECT_NE(failure->message.find(c.message), std::string::npos)
             << c.message << " / " << failure->message;
     }
+}
+
+// Every cut of the example dump short of its whole length, on either line end, opens like a
+// dump, so that it is never taken for a definition file, and is not read: the failure names
+// the line where the text stops. The whole dump is read.
+TEST(DumpReader, ReadsNoCutOfTheExampleDump) {
+    for (const std::string& whole : {example_dump(), with_crlf(example_dump())}) {
+        for (std::size_t length = 1; length < whole.size(); ++length) {
+            const std::string_view cut(whole.data(), length);
+            ASSERT_TRUE(opens_like_a_dump(cut)) << length;
+            dump_model model;
+            const auto failure = read_dump(cut, model);
+            ASSERT_TRUE(failure) << length;
+            const std::size_t ended_lines = static_cast<std::size_t>(
+                std::count(cut.begin(), cut.end(), '\n') - (cut.ends_with('\n') ? 1 : 0));
+            ASSERT_EQ(failure->line, 1 + ended_lines) << length << ": " << failure->message;
+            ASSERT_EQ(failure->message.find("the dump is cut short: it ends "), 0u)
+                << length << ": " << failure->message;
+        }
+        dump_model model;
+        EXPECT_TRUE(opens_like_a_dump(whole));
+        EXPECT_FALSE(read_dump(whole, model));
+    }
+}
+
+// What opens like a dump: an empty line, then a head or the total line, then the root's line
+// or the end line, as far as the text goes. Definition files in their usual form do not.
+TEST(DumpReader, TellsTheOpeningOfADump) {
+    struct Case {
+        const char* text;
+        bool dump;
+    };
+    const Case cases[] = {
+        {"\n", true},
+        {"\r", true},
+        {"\r\nAcc", true},
+        {"\nInstance V2\n Object Engine\n", true},
+        {"\nTemplate Empty\nEndTemplate\n", true},
+        {"\nTotal repository memory = 0\n", true},
+        {"\nTotal repository mem", true},
+        {"", false},
+        {"Template Pump\n Object Pump\n", false},
+        {"% a comment\n\nTemplate Pump\n", false},
+        {"\nTemplate Pump\n  Object Pump\n", false},
+        {"\nTemplate Pump\nObject Pump\n", false},
+        {"\nTemplatePump\n", false},
+        {"\n\nTemplate Pump\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(opens_like_a_dump(c.text), c.dump) << c.text;
 }
 
 TEST(JsonForm, RoundTripsTheExampleAndNamesWhatItCannotRead) {
@@ -341,7 +394,7 @@ dump_model deep_chain(char ending, bool with_template, line_end ends) {
     if (with_template)
         add_tree(definition_kind::template_definition);
     add_tree(definition_kind::instance);
-    model.total = -2;
+    model.total = with_template ? -2 : -1;
     link_objects(model);
     return model;
 }

@@ -44,13 +44,13 @@ TEST_F(Lookup, NoValueSpaceTouchesNothing) {
 void add_twin_view() {
     rp_template* twin = rp::append_template("Twin");
     rp::memory::make_current(twin->counter);
-    twin->root = rp::make_root_object("Root");
-    rp::add_attribute(twin->root, "first", rp::attr_type::integer);
+    twin->root = rp::make_root_object(twin, "Root");
+    rp::add_attribute(twin, twin->root, "first", rp::attr_type::integer);
 
     rp_access* view = rp::append_access("TwinView");
     rp::memory::make_current(view->counter);
-    view->root = rp::make_root_object("Root");
-    rp::add_attribute(view->root, "first", rp::attr_type::integer);
+    view->root = rp::make_root_object(view, "Root");
+    rp::add_attribute(view, view->root, "first", rp::attr_type::integer);
     rp::bind_object(view->root, twin->root);
     view->templ = twin;
 }

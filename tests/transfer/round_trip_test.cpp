@@ -35,16 +35,16 @@ class random_repository {
     rp_template* add_template(const std::string& name) {
         rp_template* t = rp::append_template(name);
         rp::memory::make_current(t->counter);
-        t->root = rp::make_root_object("R_" + name);
+        t->root = rp::make_root_object(t, "R_" + name);
         std::vector<rp_object*> objects{t->root};
         for (int j = pick(0, 7); j > 0; --j) {
             rp_object* parent = objects[static_cast<std::size_t>(pick(0, int(objects.size()) - 1))];
-            objects.push_back(rp::make_child_object(parent, name + "_O" + std::to_string(j),
+            objects.push_back(rp::make_child_object(t, parent, name + "_O" + std::to_string(j),
                                                     rp::append_position));
         }
         for (rp_object* o : objects)
             for (int k = pick(0, 4); k > 0; --k)
-                rp::add_attribute(o, "a" + std::to_string(k), rp::attr_type(pick(1, 6)));
+                rp::add_attribute(t, o, "a" + std::to_string(k), rp::attr_type(pick(1, 6)));
         return t;
     }
 
@@ -102,13 +102,14 @@ class random_repository {
     // A root of the template's root name, a random copy of the template tree below it, bound.
     template <class Header> Header* add_view(Header* header, const rp_template* t, bool instance) {
         rp::memory::make_current(header->counter);
-        header->root = rp::make_root_object(t->root->name);
-        copy_into(header->root, t->root, instance);
+        header->root = rp::make_root_object(header, t->root->name);
+        copy_into(header, header->root, t->root, instance);
         rp::bind_tree(header);
         return header;
     }
 
-    void copy_into(rp_object* target, const rp_object* model, bool instance) {
+    void copy_into(rp::memory::owner owner, rp_object* target, const rp_object* model,
+                   bool instance) {
         std::vector<const rp_attribute*> attributes;
         for (const rp_attribute* a = model->attributes; a; a = a->next)
             attributes.push_back(a);
@@ -119,13 +120,14 @@ class random_repository {
             std::int32_t type = a->type;
             if (instance && chance(0.15))
                 type = pick(1, 6); // instances name their own types
-            rp::add_attribute(target, a->name, rp::attr_type(type));
+            rp::add_attribute(owner, target, a->name, rp::attr_type(type));
         }
         int children = 0;
         for (const rp_object* c = model->first_child; c; c = c->next_sibling) {
             const int copies = instance ? pick(0, 3) : (chance(0.75) ? 1 : 0);
             for (int k = 0; k < copies; ++k)
-                copy_into(rp::make_child_object(target, c->name, pick(0, children++)), c, instance);
+                copy_into(owner, rp::make_child_object(owner, target, c->name, pick(0, children++)),
+                          c, instance);
         }
     }
 
@@ -226,26 +228,26 @@ TEST(DeepTree, TransfersWithoutRecursion) {
     constexpr int depth = 100000;
     rp_template* t = rp::append_template("Deep");
     rp::memory::make_current(t->counter);
-    t->root = rp::make_root_object("Top");
-    auto build = [](rp_object* root) {
+    t->root = rp::make_root_object(t, "Top");
+    auto build = [](rp::memory::owner owner, rp_object* root) {
         rp_object* at = root;
         for (int k = 0; k < depth; ++k) {
-            at = rp::make_child_object(at, "L" + std::to_string(k), rp::append_position);
-            rp::add_attribute(at, "v", rp::attr_type::integer);
+            at = rp::make_child_object(owner, at, "L" + std::to_string(k), rp::append_position);
+            rp::add_attribute(owner, at, "v", rp::attr_type::integer);
         }
-        rp::add_attribute(rp::make_child_object(root, "Side", rp::append_position), "v",
-                          rp::attr_type::integer);
+        rp::add_attribute(owner, rp::make_child_object(owner, root, "Side", rp::append_position),
+                          "v", rp::attr_type::integer);
     };
-    build(t->root);
+    build(t, t->root);
     rp_access* a = rp::append_access("DeepView");
     rp::memory::make_current(a->counter);
-    a->root = rp::make_root_object("Top");
-    build(a->root);
+    a->root = rp::make_root_object(a, "Top");
+    build(a, a->root);
     rp::bind_tree(a);
     rp_instance* i = rp::append_instance("DeepData");
     rp::memory::make_current(i->counter);
-    i->root = rp::make_root_object("Top");
-    build(i->root);
+    i->root = rp::make_root_object(i, "Top");
+    build(i, i->root);
     rp::bind_tree(i);
 
     arrays stored;

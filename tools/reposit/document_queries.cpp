@@ -36,9 +36,17 @@ text_span whole_span(const definition_model& model, location from, location to) 
             last.column - 1 + static_cast<long>(last.text.size())};
 }
 
-std::string code(std::string_view text) {
-    return "`" + std::string(text) + "`";
-}
+// Names as code and kinds in bold in Markdown; as they stand in plain text.
+struct marks {
+    text_format format;
+    std::string code(std::string_view text) const {
+        return format == text_format::markdown ? "`" + std::string(text) + "`" : std::string(text);
+    }
+    std::string bold(std::string_view text) const {
+        return format == text_format::markdown ? "**" + std::string(text) + "**"
+                                               : std::string(text);
+    }
+};
 
 std::string object_path(const model_definition& def, std::size_t object) {
     std::string path;
@@ -96,34 +104,35 @@ line_at find_line(const definition_model& model, std::size_t file, long line, lo
     return {index, &model.roles(file)[index], tokens_of(f.pieces[index])};
 }
 
-std::string object_summary(const model_definition& t, std::size_t object) {
+std::string object_summary(const model_definition& t, std::size_t object, const marks& m) {
     const model_object& o = t.objects[object];
-    std::string text = "**Object** " + code(o.name) + " of template " + code(t.name) + ", " +
-                       code(object_path(t, object)) + ", line " + std::to_string(o.at.line);
-    if (!o.attributes.empty()) {
-        text += "\n\nAttributes:";
-        for (const model_attribute& a : o.attributes)
-            text += " " + code(a.type + " " + a.name);
-    }
-    if (!o.children.empty()) {
-        text += "\n\nObjects:";
-        for (const std::size_t c : o.children)
-            text += " " + code(t.objects[c].name);
-    }
+    const auto code = [&](std::string_view text) { return m.code(text); };
+    std::string text = m.bold("Object") + " " + code(o.name) + " of template " + code(t.name) +
+                       ", " + code(object_path(t, object)) + ", line " + std::to_string(o.at.line);
+    // Commas part the entries, which plain text shows without marks around them.
+    const auto entry = [&](const char* heading, bool first, const std::string& item) {
+        text += (first ? std::string("\n\n") + heading + " " : std::string(", ")) + code(item);
+    };
+    for (std::size_t i = 0; i < o.attributes.size(); ++i)
+        entry("Attributes:", i == 0, o.attributes[i].type + " " + o.attributes[i].name);
+    for (std::size_t i = 0; i < o.children.size(); ++i)
+        entry("Objects:", i == 0, t.objects[o.children[i]].name);
     return text;
 }
 
 } // namespace
 
 std::optional<std::string> hover_at(const definition_model& model, std::size_t file, long line,
-                                    long column) {
+                                    long column, text_format format) {
+    const marks m{format};
+    const auto code = [&](std::string_view text) { return m.code(text); };
     const line_at at = find_line(model, file, line, column);
     if (!at.role || at.role->definition == none)
         return std::nullopt;
     const model_definition& def = model.definitions()[at.role->definition];
     const template_side side = template_of(model, def, at.role->object);
     if (at.role->header) {
-        std::string text = "**" + std::string(kind_word(def.kind)) + "** " + code(def.name);
+        std::string text = m.bold(kind_word(def.kind)) + " " + code(def.name);
         if (def.kind != definition_kind::template_ && side.definition)
             text += " of template " + code(side.definition->name) + ", line " +
                     std::to_string(side.definition->at.line);
@@ -135,7 +144,7 @@ std::optional<std::string> hover_at(const definition_model& model, std::size_t f
         const model_attribute* declared = template_attribute(side, a, def);
         if (!declared || !side.object)
             return std::nullopt;
-        return "**" + declared->type + "** " + code(declared->name) + "\n\n" +
+        return m.bold(declared->type) + " " + code(declared->name) + "\n\n" +
                code(object_path(*side.definition, side.object_index) + "/" + declared->name) +
                " in template " + code(side.definition->name) + ", line " +
                std::to_string(declared->at.line);
@@ -144,7 +153,7 @@ std::optional<std::string> hover_at(const definition_model& model, std::size_t f
         const template_side named = template_of(model, def, at.role->names_object);
         if (!named.object)
             return std::nullopt;
-        return object_summary(*named.definition, named.object_index);
+        return object_summary(*named.definition, named.object_index, m);
     }
     return std::nullopt;
 }
@@ -178,6 +187,50 @@ std::optional<file_span> definition_at(const definition_model& model, std::size_
     return file_span{target.file, name_span(model, target)};
 }
 
+namespace {
+
+// Whether `at` stands before `here`. The model knows the whole file: what stands further
+// down, or on the line being written, is not there yet for what is written here.
+bool before_place(location at, location here) {
+    return at.known() && (at.file < here.file || (at.file == here.file && at.line < here.line));
+}
+
+bool root_before(const model_definition& def, location here) {
+    return def.root() && before_place(def.root()->at, here);
+}
+
+// The object open at `here` after `context`: none once the root has ended, as the role of the
+// root's end line still names the root.
+std::size_t open_object(const definition_model& model, const line_role& context, location here) {
+    if (context.definition == none || context.object == none)
+        return none;
+    const model_object& o = model.definitions()[context.definition].objects[context.object];
+    return before_place(o.end, here) ? none : context.object;
+}
+
+// The keywords that may start a line after `context`, the role of the line before it:
+// the three headers outside a definition; Object before a definition's root; its end word
+// once the root has ended; inside an object the types, Object and EndObject.
+std::vector<std::string_view> keywords_after(const definition_model& model,
+                                             const line_role& context, bool after_end_line,
+                                             location here) {
+    if (context.definition == none || after_end_line) {
+        std::vector<std::string_view> words;
+        for (const definition_kind k :
+             {definition_kind::template_, definition_kind::access, definition_kind::instance})
+            words.push_back(kind_word(k));
+        return words;
+    }
+    const model_definition& def = model.definitions()[context.definition];
+    if (open_object(model, context, here) == none)
+        return {root_before(def, here) ? end_word(def.kind) : std::string_view("Object")};
+    std::vector<std::string_view> words(type_keywords().begin(), type_keywords().end());
+    words.insert(words.end(), {"Object", "EndObject"});
+    return words;
+}
+
+} // namespace
+
 std::vector<completion> completions_at(const definition_model& model, std::size_t file, long line,
                                        long column) {
     if (file >= model.files().size())
@@ -188,6 +241,9 @@ std::vector<completion> completions_at(const definition_model& model, std::size_
     std::size_t index = f.piece_at(line, column);
     const std::size_t before = index == none ? roles.size() : index;
     const line_role context = before == 0 ? line_role{} : roles[before - 1];
+    // An end line's role names the definition it closed: after it, none is open.
+    const bool after_end_line =
+        before > 0 && class_of(tokens_of(f.pieces[before - 1]).class_token.text) == line_class::end;
     piece_tokens tokens;
     if (index != none)
         tokens = tokens_of(f.pieces[index]);
@@ -197,19 +253,21 @@ std::vector<completion> completions_at(const definition_model& model, std::size_
                                : tokens.class_token.column - f.pieces[index].column +
                                      static_cast<long>(tokens.class_token.written);
     const bool line_start = tokens.class_token.empty() || byte <= class_end;
+    const location here{file, static_cast<long>(before) + 1};
 
     // The template's objects and attributes that may stand here.
     std::vector<std::string_view> objects;
     std::vector<const model_attribute*> attributes;
     std::string where;
-    if (context.definition != none) {
+    if (context.definition != none && !after_end_line) {
         const model_definition& def = model.definitions()[context.definition];
-        if (def.kind != definition_kind::template_ && context.object == none && !def.root()) {
+        const std::size_t object = open_object(model, context, here);
+        if (def.kind != definition_kind::template_ && object == none && !root_before(def, here)) {
             for (const model_definition& t : model.definitions())
                 if (t.kind == definition_kind::template_ && t.root())
                     objects.push_back(t.root()->name);
-        } else if (def.kind != definition_kind::template_) {
-            const template_side side = template_of(model, def, context.object);
+        } else if (def.kind != definition_kind::template_ && object != none) {
+            const template_side side = template_of(model, def, object);
             if (side.object) {
                 for (const std::size_t c : side.object->children)
                     objects.push_back(side.definition->objects[c].name);
@@ -223,7 +281,7 @@ std::vector<completion> completions_at(const definition_model& model, std::size_
 
     std::vector<completion> found;
     if (line_start) {
-        for (const std::string_view k : keywords())
+        for (const std::string_view k : keywords_after(model, context, after_end_line, here))
             found.push_back({std::string(k), std::string(k), "keyword", completion_kind::keyword});
         for (const std::string_view o : objects)
             found.push_back({"Object " + std::string(o), "Object " + std::string(o), where,

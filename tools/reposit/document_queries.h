@@ -21,9 +21,12 @@ struct file_span {
     text_span span;
 };
 
-// Markdown: an attribute's type and object path; an object's, with the template's definition.
+enum class text_format { markdown, plain };
+
+// An attribute's type and object path; an object's, with the template's definition; in
+// Markdown or plain text.
 std::optional<std::string> hover_at(const definition_model& model, std::size_t file, long line,
-                                    long column);
+                                    long column, text_format format);
 
 // The template's line for an access's or instance's object or attribute, and the template of
 // an access's or instance's header.
@@ -39,7 +42,9 @@ struct completion {
     completion_kind kind = completion_kind::keyword;
 };
 
-// Keywords where a line starts; in an access or instance, the template's objects and
+// The keywords that may start the line where a line starts (the headers outside a
+// definition, Object before its root, its end after the root, the types, Object and
+// EndObject inside an object); in an access or instance, the template's objects and
 // attributes at that level, as whole lines where a line starts and as names after a keyword.
 std::vector<completion> completions_at(const definition_model& model, std::size_t file, long line,
                                        long column);

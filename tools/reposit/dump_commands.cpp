@@ -25,16 +25,22 @@ enum exit_code : int { done = 0, different = 1, failed = 2 };
 
 enum class input_form { json, dump, definitions };
 
-// What the text is, by its content: the JSON form starts with '{'; a dump starts with an
-// empty line and holds a memory line or the total line, which no definition file can;
-// anything else is a definition file.
+// What the text is, by its content: the JSON form starts with '{'; a dump opens as a dump
+// does (a dump cut short too, which then fails as a dump), or starts with an empty line and
+// holds a memory line or the total line, which no definition file can; anything else is a
+// definition file.
 input_form form_of(std::string_view bytes) {
+    // Empty: a dump cut before its first byte (a run that ended before it wrote it), which is
+    // then said to be empty, rather than a definition file that defines nothing.
+    if (bytes.empty())
+        return input_form::dump;
     const std::size_t first = bytes.find_first_not_of(" \t\r\n");
     if (first != bytes.npos && bytes[first] == '{')
         return input_form::json;
     const bool empty_first_line = bytes.starts_with("\n") || bytes.starts_with("\r\n");
-    if (empty_first_line && (bytes.find("\nMemory used for ") != bytes.npos ||
-                             bytes.find("\nTotal repository memory") != bytes.npos))
+    if (opens_like_a_dump(bytes) ||
+        (empty_first_line && (bytes.find("\nMemory used for ") != bytes.npos ||
+                              bytes.find("\nTotal repository memory") != bytes.npos)))
         return input_form::dump;
     return input_form::definitions;
 }

@@ -6,6 +6,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -102,18 +103,31 @@ bool starts_a_value(value_type type, std::string_view value) {
     return again == value;
 }
 
-// The lines of the text with their numbers. The file's first line end (a dump always starts
-// with an empty line) tells whether lines end in LF or in CR LF.
+// The line end a text's first line end shows (a dump always starts with an empty line); a
+// text that stops after the first byte of a CR LF is taken as one of CR LF lines.
+line_end ends_of(std::string_view text) {
+    return text.starts_with('\r') ? line_end::crlf : line_end::lf;
+}
+
+std::string_view end_text(line_end ends) {
+    return ends == line_end::crlf ? "\r\n" : "\n";
+}
+
+// The lines of the text with their numbers, in LF or in CR LF lines.
 class line_cursor {
   public:
-    explicit line_cursor(std::string_view text)
-        : text_(text), ends_(text.starts_with("\r\n") ? line_end::crlf : line_end::lf) {
-        cut();
-    }
+    explicit line_cursor(std::string_view text) : text_(text), ends_(ends_of(text)) { cut(); }
     line_end ends() const { return ends_; }
     bool done() const { return start_ >= text_.size(); }
     std::string_view line() const { return line_; }
     std::size_t number() const { return number_; }
+    // The number of the text's last line, and whether the text stops inside it, before its
+    // line end: every line of a dump has one, so a text that lacks it was cut short.
+    std::size_t last_number() const { return done() && number_ > 1 ? number_ - 1 : number_; }
+    bool cut_inside_last_line() const {
+        return !text_.empty() && !text_.ends_with(end_text(ends_));
+    }
+    bool at_last_line() const { return done() || next_ >= text_.size(); }
     // A bare LF inside a line of a CR LF file.
     bool broken() const { return ends_ == line_end::crlf && line_.find('\n') != line_.npos; }
     void next() {
@@ -128,7 +142,7 @@ class line_cursor {
             line_ = {};
             return;
         }
-        const std::string_view end = ends_ == line_end::crlf ? "\r\n" : "\n";
+        const std::string_view end = end_text(ends_);
         const std::size_t at = text_.find(end, start_);
         const std::size_t stop = at == text_.npos ? text_.size() : at;
         line_ = text_.substr(start_, stop - start_);
@@ -150,12 +164,24 @@ class dump_parser {
     std::optional<read_failure> run() { return failures_.finish(read_all(), model_); }
 
   private:
-    bool fail(std::string message) { return failures_.set(lines_.number(), std::move(message)); }
+    // A failure where the text stops inside its last line is the cut, whatever else the line
+    // lacks: it is named as such, at that line.
+    bool fail(std::string message) {
+        if (lines_.at_last_line() && lines_.cut_inside_last_line())
+            return failures_.set(lines_.last_number(),
+                                 "the dump is cut short: it ends inside this line, which has no "
+                                 "line end");
+        return failures_.set(lines_.number(), std::move(message));
+    }
 
-    // The current line, or a failure at the end of the text.
+    // The current line, or a failure at the end of the text, named at its last line.
     bool need_line(std::string_view& line, std::string_view what) {
+        if (lines_.done() && !lines_.cut_inside_last_line())
+            return failures_.set(lines_.last_number(), "the dump is cut short: it ends after "
+                                                       "this line, where " +
+                                                           std::string(what) + " should follow");
         if (lines_.done())
-            return fail("the dump ends where " + std::string(what) + " should follow");
+            return fail({});
         if (lines_.broken())
             return fail("a line feed without a carriage return in a file of CR LF line ends");
         line = lines_.line();
@@ -192,9 +218,20 @@ class dump_parser {
         }
     }
 
+    // The total line ends the dump, whole with its line end, and its figure is the sum of the
+    // memory lines, added as the library adds them (32 bits, wrapping): a dump cut inside it
+    // may still end in a number, never in that one.
     bool read_total(std::string_view line) {
         if (!read_figure(line.substr(layout::total_prefix.size()), model_.total))
             return false;
+        if (lines_.at_last_line() && lines_.cut_inside_last_line())
+            return fail({});
+        std::uint32_t sum = 0;
+        for (const dump_definition& d : model_.definitions)
+            sum += static_cast<std::uint32_t>(d.memory);
+        if (static_cast<std::int32_t>(sum) != model_.total)
+            return fail("the total is not the sum of the memory lines, " +
+                        std::to_string(static_cast<std::int32_t>(sum)) + ": not a whole dump");
         lines_.next();
         return lines_.done() || fail("text after the total line");
     }
@@ -433,10 +470,56 @@ class dump_parser {
     first_failure failures_;
 };
 
+// Whether `line`, the last line of a text that stops inside it when `cut`, is or may become
+// one that starts with one of `starts`.
+bool may_start_with(std::string_view line, bool cut,
+                    std::initializer_list<std::string_view> starts) {
+    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
+        return line.starts_with(start) || (cut && start.starts_with(line));
+    });
+}
+
 } // namespace
 
 std::optional<read_failure> read_dump(std::string_view text, dump_model& model) {
     return dump_parser(text, model).run();
+}
+
+bool opens_like_a_dump(std::string_view text) {
+    if (text.empty())
+        return false;
+    const std::string_view end = end_text(ends_of(text));
+    // The first three lines as far as the text goes; a line the text stops inside is cut,
+    // less the first half of a CR LF it may end in.
+    std::string_view lines[3];
+    bool cut[3] = {};
+    std::size_t count = 0;
+    for (std::size_t start = 0; count < 3 && start < text.size(); ++count) {
+        const std::size_t at = text.find(end, start);
+        lines[count] = text.substr(start, at == text.npos ? text.npos : at - start);
+        cut[count] = at == text.npos;
+        if (cut[count] && end == "\r\n" && lines[count].ends_with('\r'))
+            lines[count].remove_suffix(1);
+        start = at == text.npos ? text.size() : at + end.size();
+    }
+    if (!lines[0].empty())
+        return false;
+    if (count == 1)
+        return true;
+    if (may_start_with(lines[1], cut[1], {layout::total_prefix}))
+        return true;
+    for (const definition_kind kind : {definition_kind::template_definition,
+                                       definition_kind::access, definition_kind::instance}) {
+        const std::string head = std::string(kind_word(kind)) + " ";
+        if (!may_start_with(lines[1], cut[1], {head}))
+            continue;
+        if (count == 2 || (cut[1] && !lines[1].starts_with(head)))
+            return true;
+        const std::string root = " " + std::string(layout::object_word);
+        if (may_start_with(lines[2], cut[2], {root, layout::end_line(kind)}))
+            return true;
+    }
+    return false;
 }
 
 } // namespace reposit_tool

@@ -17,15 +17,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
-#ifndef RP_MESSAGES_URL
-#define RP_MESSAGES_URL "messages.md"
+#ifndef RP_DOCS_FROM_PROGRAM
+#define RP_DOCS_FROM_PROGRAM "../share/doc/reposit_int/docs"
 #endif
 
 namespace reposit_tool {
@@ -140,6 +142,24 @@ long from_client_column(std::string_view line, long units, bool utf8) {
     return std::min(byte, static_cast<long>(line.size()));
 }
 
+// The messages page beside this program: where an installed tree keeps it relative to the
+// program, else, for the program of a build tree, the source tree's; empty when neither is
+// there, and the diagnostics then carry no link.
+std::string messages_page(const std::string& program) {
+    std::error_code error;
+    const fs::path folder = fs::path(program).parent_path();
+    const fs::path installed = folder / RP_DOCS_FROM_PROGRAM / "messages.md";
+    if (fs::is_regular_file(installed, error))
+        return uri_of_path(fs::weakly_canonical(installed, error).string());
+#if defined(RP_BUILD_PROGRAM_FOLDER) && defined(RP_SOURCE_DOCS)
+    const fs::path source = fs::path(RP_SOURCE_DOCS) / "messages.md";
+    if (fs::equivalent(folder, RP_BUILD_PROGRAM_FOLDER, error) &&
+        fs::is_regular_file(source, error))
+        return uri_of_path(source.string());
+#endif
+    return {};
+}
+
 std::string normal_path(const std::string& path) {
     std::error_code error;
     const fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
@@ -193,7 +213,8 @@ struct document {
 class language_server {
   public:
     language_server(std::ostream& out, std::string program)
-        : out_(out), program_(std::move(program)), scratch_("lsp") {
+        : out_(out), program_(std::move(program)), scratch_("lsp"),
+          messages_url_(messages_page(program_)) {
         std::error_code error;
         fs::create_directories(scratch_.path() + ".d", error);
     }
@@ -205,7 +226,7 @@ class language_server {
     language_server& operator=(const language_server&) = delete;
 
     // Handles one message; false once the client said exit.
-    bool handle(const std::string& body);
+    bool handle(const frame& f);
     int exit_status() const { return shut_down_ ? 0 : 1; }
 
   private:
@@ -246,8 +267,11 @@ class language_server {
     std::string program_;
     scratch_file scratch_; // names the scratch folder that holds copies of unsaved texts
     std::map<std::string, document> documents_; // by URI
-    std::string messages_url_ = RP_MESSAGES_URL;
+    std::string messages_url_;                  // empty: no page to link to
     bool initialized_ = false, shut_down_ = false, utf8_ = false;
+    // What the client can show: Markdown in a hover, and notes as related information.
+    text_format hover_format_ = text_format::markdown;
+    bool related_information_ = false;
 };
 
 json language_server::initialize(const json& params) {
@@ -260,6 +284,14 @@ json language_server::initialize(const json& params) {
         options != params.end() && options->is_object() && options->contains("messagesUrl") &&
         (*options)["messagesUrl"].is_string())
         messages_url_ = (*options)["messagesUrl"].get<std::string>();
+    // The client's first choice of the formats it names; Markdown when it names none.
+    const json::json_pointer formats("/capabilities/textDocument/hover/contentFormat");
+    if (params.contains(formats) && params.at(formats).is_array() && !params.at(formats).empty())
+        hover_format_ =
+            params.at(formats).front() == "plaintext" ? text_format::plain : text_format::markdown;
+    const json::json_pointer related(
+        "/capabilities/textDocument/publishDiagnostics/relatedInformation");
+    related_information_ = params.contains(related) && params.at(related) == true;
     json capabilities = {
         {"positionEncoding", utf8_ ? "utf-8" : "utf-16"},
         {"textDocumentSync",
@@ -417,11 +449,25 @@ std::optional<checker_line> parse_checker_line(std::string_view line,
     return c;
 }
 
+// A note as a line of its diagnostic's message, for a client that shows no related
+// information: its place, unless it is the diagnostic's own line, then its text.
+std::string folded_note(const definition_model& model, std::size_t file, long line, long own_line,
+                        const std::string& text) {
+    if (line == own_line)
+        return text;
+    const std::string place =
+        own_line > 0
+            ? "line " + std::to_string(line)
+            : fs::path(model.files()[file].path).filename().string() + ":" + std::to_string(line);
+    return place + ": " + text;
+}
+
 json language_server::diagnostics_for(const document& d, const std::string& output,
                                       const std::map<std::string, std::string>& shown_paths) {
     const definition_model& model = *d.model;
     json found = json::array();
     bool last_is_ours = false;
+    long last_line = 0; // of the last diagnostic of the document's own
     for (std::size_t start = 0; start < output.size();) {
         std::size_t end = output.find('\n', start);
         if (end == std::string::npos)
@@ -445,21 +491,28 @@ json language_server::diagnostics_for(const document& d, const std::string& outp
             std::max(column, static_cast<long>(word_end == std::string_view::npos ? text.size()
                                                                                   : word_end))};
         if (c->level == "note") {
-            if (last_is_ours)
+            if (last_is_ours && related_information_)
                 found.back()["relatedInformation"].push_back(
                     {{"location", location_json(model, file, span)}, {"message", c->text}});
+            else if (last_is_ours)
+                found.back()["message"] =
+                    found.back()["message"].get<std::string>() + "\n" +
+                    folded_note(model, file, line, file == d.file ? last_line : 0, c->text);
             continue;
         }
         last_is_ours = file == d.file;
         if (!last_is_ours)
             continue;
+        last_line = line;
         json diagnostic = {{"range", range(source, span)},
                            {"severity", c->level == "error" ? 1 : 2},
                            {"source", "reposit"},
-                           {"message", c->text},
-                           {"relatedInformation", json::array()}};
-        if (!c->tag.empty()) {
+                           {"message", c->text}};
+        if (related_information_)
+            diagnostic["relatedInformation"] = json::array();
+        if (!c->tag.empty())
             diagnostic["code"] = c->tag;
+        if (!c->tag.empty() && !messages_url_.empty()) {
             const std::size_t dot = c->tag.rfind('.');
             const int code = dot == std::string::npos ? 0 : std::atoi(c->tag.c_str() + dot + 1);
             for (const message_anchor& a : message_anchors)
@@ -470,6 +523,13 @@ json language_server::diagnostics_for(const document& d, const std::string& outp
         found.push_back(std::move(diagnostic));
     }
     return found;
+}
+
+// A line or character of a position: an unsigned integer of the protocol's 32 bits.
+long place_number(const json& n) {
+    if (!n.is_number_unsigned() || n.get<std::uint64_t>() > 0x7FFFFFFF)
+        throw std::invalid_argument("a position holds numbers from 0 to 2^31 - 1");
+    return static_cast<long>(n.get<std::uint64_t>());
 }
 
 // The document a request names, with its place turned into the model's line and byte.
@@ -496,30 +556,60 @@ json language_server::symbol_json(const source_file& file, const symbol& s) cons
     return j;
 }
 
-bool language_server::handle(const std::string& body) {
-    json message = json::parse(body, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
-        fail(nullptr, rpc_error::parse, "the message is not a JSON object");
+bool language_server::handle(const frame& f) {
+    if (f.what == frame::kind::too_long) {
+        fail(nullptr, rpc_error::invalid_request,
+             "the message is longer than " + std::to_string(largest_body >> 20) + " MiB");
         return true;
     }
-    const bool request = message.contains("id");
-    const std::string method = message.value("method", "");
-    const json params = message.value("params", json::object());
-    if (method.empty()) {
+    json message = json::parse(f.body, nullptr, false);
+    if (message.is_discarded()) {
+        fail(nullptr, rpc_error::parse, "the message is not JSON");
+        return true;
+    }
+    if (!message.is_object()) {
+        fail(nullptr, rpc_error::invalid_request, "the message is not a JSON object");
+        return true;
+    }
+    // A request's id is a number or a text; with another, its answer could name no request.
+    const auto id = message.find("id");
+    const bool request = id != message.end();
+    if (request && !id->is_number_integer() && !id->is_string()) {
+        fail(nullptr, rpc_error::invalid_request, "the id is neither a number nor a text");
+        return true;
+    }
+    const auto named = message.find("method");
+    if (named == message.end()) {
         if (request && !message.contains("result") && !message.contains("error"))
-            fail(message["id"], rpc_error::invalid_request, "no method");
+            fail(*id, rpc_error::invalid_request, "no method");
         return true; // a response to a request of ours: none are sent
     }
+    if (!named->is_string()) {
+        if (request)
+            fail(*id, rpc_error::invalid_request, "the method is not a text");
+        return true;
+    }
+    const std::string method = named->get<std::string>();
+    const json params = message.value("params", json::object());
     if (method == "exit")
         return false;
     try {
         if (method == "initialize") {
-            answer(message, initialize(params));
+            if (initialized_ && request)
+                fail(*id, rpc_error::invalid_request, "initialize comes once");
+            else if (!initialized_)
+                answer(message, initialize(params));
             return true;
         }
         if (!initialized_) {
             if (request)
-                fail(message["id"], rpc_error::not_initialized, "initialize comes first");
+                fail(*id, rpc_error::not_initialized, "initialize comes first");
+            return true;
+        }
+        // After shutdown only exit is served.
+        if (shut_down_) {
+            if (request)
+                fail(*id, rpc_error::invalid_request, "the server is shut down");
             return true;
         }
         if (method == "shutdown") {
@@ -547,13 +637,16 @@ bool language_server::handle(const std::string& body) {
             if (d) {
                 const definition_model& model = *d->model;
                 const source_file& file = model.files()[d->file];
-                const long line = params.at("position").at("line").get<long>() + 1;
+                const long line = place_number(params.at("position").at("line")) + 1;
                 const long column =
                     from_client_column(file.physical_line(line),
-                                       params.at("position").at("character").get<long>(), utf8_);
+                                       place_number(params.at("position").at("character")), utf8_);
                 if (method == "textDocument/hover") {
-                    if (const auto text = hover_at(model, d->file, line, column))
-                        result = {{"contents", {{"kind", "markdown"}, {"value", *text}}}};
+                    if (const auto text = hover_at(model, d->file, line, column, hover_format_))
+                        result = {{"contents",
+                                   {{"kind", hover_format_ == text_format::plain ? "plaintext"
+                                                                                 : "markdown"},
+                                    {"value", *text}}}};
                 } else if (method == "textDocument/definition") {
                     if (const auto target = definition_at(model, d->file, line, column))
                         result = location_json(model, target->file, target->span);
@@ -582,14 +675,20 @@ bool language_server::handle(const std::string& body) {
             }
             answer(message, result);
         } else if (request) {
-            fail(message["id"], rpc_error::no_method, "not served: " + method);
+            fail(*id, rpc_error::no_method, "not served: " + method);
         }
     } catch (const json::exception& e) {
         if (request)
-            fail(message["id"], rpc_error::invalid_params, e.what());
+            fail(*id, rpc_error::invalid_params, e.what());
+    } catch (const std::invalid_argument& e) {
+        if (request)
+            fail(*id, rpc_error::invalid_params, e.what());
     } catch (const std::bad_alloc&) {
         if (request)
-            fail(message["id"], rpc_error::internal, "out of memory");
+            fail(*id, rpc_error::internal, "out of memory");
+    } catch (const std::exception& e) {
+        if (request)
+            fail(*id, rpc_error::internal, e.what());
     }
     return true;
 }
@@ -598,8 +697,8 @@ bool language_server::handle(const std::string& body) {
 
 int run_language_server(std::istream& in, std::ostream& out, const std::string& program) {
     language_server server(out, program);
-    while (const std::optional<std::string> body = read_message(in))
-        if (!server.handle(*body))
+    for (frame f = read_message(in); f.what != frame::kind::end; f = read_message(in))
+        if (!server.handle(f))
             return server.exit_status();
     return 1; // the input ended without exit
 }
