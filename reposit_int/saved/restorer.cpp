@@ -5,7 +5,6 @@
 #include "core/attribute_types.h"
 #include "core/heap.h"
 #include "core/lookup.h"
-#include "core/memory.h"
 #include "core/messages.h"
 #include "core/names.h"
 #include "core/placement.h"
@@ -127,7 +126,7 @@ heap::scratch_text object_path(const rp_object* object, std::string_view last) n
 class restorer {
   public:
     explicit restorer(line_reader& lines, std::string_view path) noexcept
-        : lines_(lines), path_(path), counter_before_(memory::current()) {}
+        : lines_(lines), path_(path) {}
 
     restore_status run() noexcept;
 
@@ -150,12 +149,11 @@ class restorer {
     bool malformed(std::string_view what) noexcept { return malformed(what, lines_.number()); }
     bool out_of_memory() noexcept;
     bool not_fitting(message code, const rp_object* object, std::string_view last) noexcept;
-    // Releases every instance this call made and makes the counter current again that was.
+    // Releases every instance this call made, with all it was charged.
     void undo() noexcept;
 
     line_reader& lines_;
     std::string_view path_;
-    std::int32_t* counter_before_;
     restore_status status_ = restore_status::done;
     rp_instance* first_made_ = nullptr; // this call's instances stand from it to the list's end
     rp_instance* instance_ = nullptr;   // the instance being made
@@ -193,7 +191,6 @@ void restorer::undo() noexcept {
     if (first_made_)
         for (rp_instance*& link = link_to(first_made_); link;)
             release_instance(link);
-    memory::make_current(counter_before_);
 }
 
 restore_status restorer::run() noexcept {
@@ -305,7 +302,6 @@ bool restorer::take_instance(words& line) noexcept {
     if (!first_made_)
         first_made_ = instance_;
     instance_->templ = templ_;
-    memory::make_current(instance_->counter);
     ++instances_;
     return true;
 }
@@ -313,7 +309,7 @@ bool restorer::take_instance(words& line) noexcept {
 bool restorer::make_root(std::string_view name) noexcept {
     if (!same_name(templ_->root->name, name))
         return not_fitting(message::restore_object_does_not_fit, nullptr, name);
-    object_ = make_root_object(as_name(templ_->root->name), {templ_->root});
+    object_ = make_root_object(instance_, as_name(templ_->root->name), {templ_->root});
     if (!object_)
         return out_of_memory();
     instance_->root = object_;
@@ -346,7 +342,8 @@ bool restorer::take_object(std::size_t depth, words& line) noexcept {
         kind = kind->next_sibling;
     if (!kind)
         return not_fitting(message::restore_object_does_not_fit, parent, name.text());
-    rp_object* const object = make_kind_child(parent, parent_kind, kind, as_name(kind->name));
+    rp_object* const object =
+        make_kind_child(instance_, parent, parent_kind, kind, as_name(kind->name));
     if (!object)
         return out_of_memory();
     object_ = object;
@@ -377,7 +374,8 @@ bool restorer::take_attribute(std::size_t depth, const attribute_type& type, wor
     last_counterpart_ = counterpart;
     if (find_attribute_by_identity(object_, counterpart->name, tail_.last))
         return malformed(fault::twice);
-    rp_attribute* const attribute = add_bound_attribute(object_, counterpart, type.code, &tail_);
+    rp_attribute* const attribute =
+        add_bound_attribute(instance_, object_, counterpart, type.code, &tail_);
     if (!attribute)
         return out_of_memory();
     return take_values(*attribute, line) && (line.done() || malformed(fault::values));
@@ -416,8 +414,7 @@ bool parse_element(std::string_view word, double& element) noexcept {
 // A buffer is charged as rp_putdata charges it, and belongs to the attribute before its
 // elements are read, so that undoing releases it whatever follows.
 void* restorer::take_buffer(rp_attribute& attribute, std::int32_t count) noexcept {
-    const long long bytes = value_buffer_bytes(attribute.type, count);
-    void* const buffer = heap::obtain_charged(static_cast<std::size_t>(bytes));
+    void* const buffer = renew_value_buffer(instance_, &attribute, count);
     if (buffer) {
         attribute.data = buffer;
         attribute.value = count;
