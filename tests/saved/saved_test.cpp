@@ -367,28 +367,14 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-const char* const small_text = "reposit_int saved 1\n"
-                               "Instance Small Plant\n"
-                               " Object Plant\n"
-                               "  Integer count 5\n"
-                               "  Enum mode 2\n"
-                               "  Real level 0.5\n"
-                               "  String label 2 \"ab\"\n"
-                               "  Intarray ids 2 10 11\n"
-                               "  Realarray xs 2 1.5 2.5\n"
-                               "  Object Unit\n"
-                               "   Integer n 4\n"
-                               "   Real r 0.25\n"
-                               "   String s 3 \"xyz\"\n"
-                               "   Object Part\n"
-                               "    Realarray v 2 8 9\n"
-                               "  Object Spare\n"
-                               "   Integer k 99999999\n"
-                               "End 1 instances 4 objects 11 attributes\n";
+// What small_saved_file() saves, as docs/saved.md describes the format.
+std::string small_text() {
+    return read_file(rp_test::data_path("saved/files/small.saved"));
+}
 
 TEST(SavedFormat, ASmallInstanceIsSavedAsDocumented) {
     start();
-    EXPECT_EQ(small_saved_file(), small_text);
+    EXPECT_EQ(small_saved_file(), small_text());
 }
 
 struct fault_case {
@@ -438,7 +424,7 @@ void expect_refused(const fault_case& c, message_log& log, const std::string& du
 TEST(SavedFaults, EachFaultIsRefusedWithItsMessageAndLeavesNothing) {
     start();
     const std::string text = small_saved_file();
-    ASSERT_EQ(text, small_text);
+    ASSERT_EQ(text, small_text());
     message_log log;
     log.fresh();
     const std::string dump = dump_all();
