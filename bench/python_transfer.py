@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
-"""Python put and get through an access over N objects, against the same calls looped in C,
-in one process on one library and one instance.
+"""Python put and get through an access over N objects, and the allocation of N objects in
+one call, against the same calls looped in C, in one process on one library.
 
     python3 python_transfer.py HELPER [--objects N] [--repeats R]
 
@@ -55,15 +55,16 @@ def main() -> None:
     helper.rp_bench_put.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p,
                                     ctypes.c_int, ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     helper.rp_bench_get.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int]
+    helper.rp_bench_allocate.restype = ctypes.c_double
+    helper.rp_bench_allocate.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p,
+                                         ctypes.c_int]
 
     with tempfile.TemporaryDirectory() as scratch:
         model = Path(scratch) / "model.def"
         model.write_text(MODEL)
         with reposit.Repository(Path(scratch) / "bench.messages") as repo:
             repo.read(model)
-            root = repo.new("I", "Model").root
-            for _ in range(n):
-                root.allocate("Item")
+            repo.new("I", "Model").root.allocate("Item", count=n)
             ints = np.arange(n, dtype=np.int32)
             reals = np.linspace(0.0, 1.0, n)
             # The best of several rounds, the two sides taking turns, so that a busy moment
@@ -77,16 +78,31 @@ def main() -> None:
                     b"I", b"Values", ints.ctypes.data, n, reals.ctypes.data, n, repeats))
                 timings["python get"].append(per_call(lambda: repo.get("I", "Values"), repeats))
                 timings["c get"].append(helper.rp_bench_get(b"I", b"Values", repeats))
-            best = {name: min(values) for name, values in timings.items()}
-            python_put, c_put = best["python put"], best["c put"]
-            python_get, c_get = best["python get"], best["c get"]
             assert repo.get("I", "Values").reals.tobytes() == reals.tobytes()
+            # Allocation: N Items under the root of a new instance, per object.
+            timings["python allocate"], timings["c allocate"] = [], []
+            for _ in range(ROUNDS):
+                fresh = repo.new("A", "Model").root
+                start = time.perf_counter()
+                made = fresh.allocate("Item", count=n)
+                timings["python allocate"].append((time.perf_counter() - start) / n)
+                assert len(made) == n
+                del made
+                repo.delete("A")
+                fresh = repo.new("A", "Model").root
+                timings["c allocate"].append(
+                    helper.rp_bench_allocate(b"A", b"Item", fresh.handle, n))
+                repo.delete("A")
+            best = {name: min(values) for name, values in timings.items()}
 
-    print(f"{n} objects, per call, best of {ROUNDS} rounds of {repeats} calls:")
+    print(f"{n} objects, best of {ROUNDS} rounds ({repeats} calls a round for put and get):")
     print("| Operation | Python | C | Python / C |")
     print("|---|---|---|---|")
-    for name, python, c in (("put", python_put, c_put), ("get", python_get, c_get)):
-        print(f"| {name} | {python * 1e3:.3f} ms | {c * 1e3:.3f} ms | {python / c:.2f} |")
+    for name, unit, scale in (("put", "ms", 1e3), ("get", "ms", 1e3),
+                              ("allocate", "us per object", 1e6)):
+        python, c = best[f"python {name}"], best[f"c {name}"]
+        print(f"| {name} | {python * scale:.3f} {unit} | {c * scale:.3f} {unit} | "
+              f"{python / c:.2f} |")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 """Builds the project's shared library with CMake and places it, the version and the licence
 in the package. REPOSIT_INT_LIBRARY set at install leaves the library out: the package then
-loads the one that variable names."""
+loads the one that variable names. The wheel is tagged for any Python 3 and this platform:
+the package is pure Python over ctypes, the library it carries is the platform's."""
 
 from __future__ import annotations
 
@@ -12,8 +13,17 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from setuptools import Distribution, setup
+from setuptools import Command, Distribution, setup
 from setuptools.command.build_py import build_py
+
+# setuptools carries bdist_wheel from version 70.1; before, the wheel package does.
+try:
+    from setuptools.command.bdist_wheel import bdist_wheel
+except ImportError:
+    try:
+        from wheel.bdist_wheel import bdist_wheel
+    except ImportError:
+        bdist_wheel = None
 
 HERE = Path(__file__).resolve().parent
 PROJECT = HERE.parent
@@ -51,6 +61,35 @@ class build_with_library(build_py):
             shutil.copyfile(build_library(Path(build_dir)), package / LIBRARY["bundled_name"]())
 
 
+if bdist_wheel is not None:
+    class platform_wheel(bdist_wheel):
+        """Tagged py3-none-PLATFORM: nothing in it depends on a Python version or its ABI."""
+
+        def get_tag(self) -> tuple[str, str, str]:
+            platform = super().get_tag()[2]
+            return "py3", "none", platform
+else:
+    class platform_wheel(Command):  # type: ignore[no-redef]
+        """Says what is missing, where setuptools alone would answer "invalid command"."""
+        user_options: list = []
+
+        def initialize_options(self) -> None:
+            pass
+
+        def finalize_options(self) -> None:
+            pass
+
+        def run(self) -> None:
+            raise SystemExit(
+                "error: building the reposit wheel needs the wheel package (or setuptools 70.1 "
+                "or later): on Debian, apt-get install python3-wheel and make the environment "
+                "with --system-site-packages; or let pip fetch it, without "
+                "--no-build-isolation")
+
+        def egg2dist(self, *_: object) -> None:  # what setuptools asks for the metadata
+            self.run()
+
+
 class with_library(Distribution):
     """The wheel holds a platform's library, so it is not a pure one."""
 
@@ -62,7 +101,8 @@ class with_library(Distribution):
 # The folder goes when setup ends, whether it succeeded or not: every run makes its own.
 scratch = tempfile.mkdtemp(prefix="reposit-setup-")
 try:
-    setup(version=VERSION, cmdclass={"build_py": build_with_library}, distclass=with_library,
+    setup(version=VERSION, distclass=with_library,
+          cmdclass={"build_py": build_with_library, "bdist_wheel": platform_wheel},
           options={"build": {"build_base": os.path.join(scratch, "build")},
                    "egg_info": {"egg_base": scratch}})
 finally:

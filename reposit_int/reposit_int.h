@@ -124,6 +124,10 @@ enum {
     RP_TYPE_INTARRAY = 5,
     RP_TYPE_REALARRAY = 6
 };
+/* The keyword of a type code as definition files and the dump spell it ("Integer" for
+ * RP_TYPE_INTEGER ... "Realarray"); null for a code that names no type. The strings are the
+ * library's own and stay valid. */
+RP_API const char* rp_type_name(int type_code) RP_NOEXCEPT;
 
 /* What an unset Integer, Enum or Intarray element and an unset Real or Realarray element
  * read as. */

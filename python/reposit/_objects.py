@@ -4,10 +4,11 @@
 from __future__ import annotations
 
 import html
-from typing import TYPE_CHECKING, Any, ClassVar, Optional
+from typing import TYPE_CHECKING, Any, ClassVar, Iterator, Mapping, Optional
 
 import numpy as np
 
+from . import _library
 from ._errors import NotFound
 
 if TYPE_CHECKING:
@@ -16,8 +17,29 @@ if TYPE_CHECKING:
 #: Definition kinds as the look-inside entry points number them.
 TEMPLATE, ACCESS, INSTANCE = 1, 2, 3
 
-#: Attribute type codes and their keywords.
-TYPE_NAMES = {1: "Integer", 2: "Enum", 3: "Real", 4: "String", 5: "Intarray", 6: "Realarray"}
+
+class _TypeNames(Mapping[int, str]):
+    """The attribute type codes with their keywords (``{1: "Integer", ...}``), as the library
+    names them with ``rp_type_name``; asked when first used."""
+
+    def _names(self) -> dict[int, str]:
+        return _library.names_library().type_names
+
+    def __getitem__(self, code: int) -> str:
+        return self._names()[code]
+
+    def __iter__(self) -> Iterator[int]:
+        return iter(self._names())
+
+    def __len__(self) -> int:
+        return len(self._names())
+
+    def __repr__(self) -> str:
+        return repr(self._names())
+
+
+#: Attribute type codes and their keywords, from the library.
+TYPE_NAMES: Mapping[int, str] = _TypeNames()
 
 #: The unset values of Integer and Enum, and of Real; also the fill of missing elements.
 MISSING_INT = 99999999
@@ -74,9 +96,10 @@ class Object:
         """The type keyword of each attribute, by name."""
         return self._repo._attribute_types(self._kind, self._definition, self.handle)
 
-    def allocate(self, kind: str) -> Object:
-        """Adds an object of ``kind`` under this one and gives it; instance objects only."""
-        return self._repo._allocate(self._kind, self._definition, kind, self)
+    def allocate(self, kind: str, count: Optional[int] = None) -> Any:
+        """Adds an object of ``kind`` under this one and gives it; instance objects only.
+        With ``count``, adds that many in one call and gives the list of them, in order."""
+        return self._repo._allocate(self._kind, self._definition, kind, self, count)
 
     def __eq__(self, other: object) -> bool:
         return isinstance(other, Object) and self.handle == other.handle \

@@ -7,14 +7,16 @@ import ctypes
 import os
 import threading
 import warnings
+import weakref
 from ctypes import byref, c_int, c_void_p
 from typing import Any, Callable, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
 
 from . import _library
-from ._errors import STATUS_NO_MEMORY, Error, NotFound, OutOfMemory, RepositWarning
-from ._objects import (ACCESS, INSTANCE, MISSING_INT, MISSING_REAL, TEMPLATE, TYPE_NAMES, Access,
+from ._errors import Error, NotFound, OutOfMemory, RepositWarning
+from ._library import Library
+from ._objects import (ACCESS, INSTANCE, MISSING_INT, MISSING_REAL, TEMPLATE, Access, Definition,
                        Instance, Object, Template, Value)
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -30,17 +32,43 @@ _NO_REALS = np.zeros(0, dtype=np.float64)
 _NO_CHARS = np.zeros(0, dtype=np.uint8)
 _NO_HANDLE = (1 << (8 * ctypes.sizeof(c_void_p))) - 1  # what rp_query leaves in unused entries
 
-# The statuses of each entry point that mean "what you named does not exist".
+# The statuses, by the library's names, that mean "what you named does not exist".
 _NOT_FOUND = {
-    "rp_new": {1}, "rp_delete": {1}, "rp_allocate": {1, 3}, "rp_query": {1, 3},
-    "rp_putdata": {1, 2}, "rp_getdata": {1, 2}, "rp_getsize": {1, 2},
-    "rp_definition": {2}, "rp_objectname": {2}, "rp_children": {2}, "rp_attributes": {2},
-    "rp_attributedata": {2},
+    "RP_NEW_NO_SUCH_TEMPLATE", "RP_DELETE_NO_SUCH_INSTANCE", "RP_OBJECT_NO_SUCH_INSTANCE",
+    "RP_OBJECT_NO_SUCH_KIND", "RP_TRANSFER_NO_SUCH_INSTANCE", "RP_TRANSFER_NO_SUCH_ACCESS",
+    "RP_INSPECT_NO_SUCH_DEFINITION",
 }
 
 
-def _name(name: Name) -> bytes:
-    return name if isinstance(name, bytes) else str(name).encode("utf-8", "surrogateescape")
+def _text(value: Name, what: str) -> bytes:
+    """A name as the library takes it: text (UTF-8) or bytes, without a NUL, which would end
+    it early."""
+    if isinstance(value, str):
+        data = value.encode("utf-8", "surrogateescape")
+    elif isinstance(value, bytes):
+        data = value
+    else:
+        raise TypeError(f"{what}: a name is str or bytes, not {type(value).__name__}")
+    if b"\0" in data:
+        raise ValueError(f"{what}: a name cannot hold a NUL character: {value!r}")
+    return data
+
+
+def _path(path: PathLike, what: str) -> bytes:
+    """A path as the library takes it; a NUL would cut it short."""
+    data = os.fsencode(path)
+    if b"\0" in data:
+        raise ValueError(f"{what}: a path cannot hold a NUL character: {path!r}")
+    return data
+
+
+def _piece(value: Any) -> bytes:
+    """One String of a list given as ``chars``."""
+    if isinstance(value, str):
+        return value.encode("utf-8", "surrogateescape")
+    if isinstance(value, (bytes, bytearray, memoryview)):
+        return bytes(value)
+    raise TypeError(f"chars: each String is str or bytes, not {type(value).__name__}")
 
 
 def _address(array: np.ndarray) -> Optional[int]:
@@ -111,7 +139,10 @@ def _char_arrays(chars: CharValues, counts: IntValues) -> tuple[np.ndarray, np.n
             raise TypeError(f"chars: one-byte elements expected, not {chars.dtype}")
         return np.ascontiguousarray(chars).reshape(-1).view(np.uint8), \
             _int_array(counts, "char_counts")
-    pieces = [_name(piece) for piece in chars]
+    if not isinstance(chars, (list, tuple)):
+        raise TypeError("chars: str, bytes, a one-byte numpy array or a list of strings, not "
+                        + type(chars).__name__)
+    pieces = [_piece(piece) for piece in chars]
     joined = np.frombuffer(b"".join(pieces), dtype=np.uint8)
     if counts is None:
         return joined, np.array([len(piece) for piece in pieces], dtype=np.int32)
@@ -155,72 +186,63 @@ class Data:
         return f"<Data {figures}>"
 
 
-class _NativeLock:
-    """The library's own lock, through rp_lock and rp_unlock; reentrant."""
-
-    __slots__ = ("_acquire", "_release")
-
-    def __init__(self, lib: ctypes.CDLL) -> None:
-        self._acquire = lib.rp_lock
-        self._release = lib.rp_unlock
-
-    def __enter__(self) -> None:
-        self._acquire()
-
-    def __exit__(self, *_: Any) -> None:
-        self._release()
+def _close_library(lib: Library) -> None:
+    """Closes a repository's library: everything released, the message file closed. The
+    library is unloaded once nothing refers to it any more."""
+    with lib.guard:
+        lib.rp_close()
 
 
 class Repository:
     """The library's repository, opened by ``with`` (or :meth:`open`) and closed at its end.
 
-    One repository is open per process at a time; a second open raises :class:`Error`.
-    After a close a new one can be opened: the library starts once per process, so that one
-    runs on a private copy of the library, with its own message file and an empty state.
-    Objects of a closed repository raise :class:`Error`.
+    Any number of repositories may be open at once, each with a state of its own: the first of
+    a process runs on the library, every other on a private copy of it, with its own message
+    file and an empty state at first. A repository that is closed, or collected while open,
+    gives its copy back. Objects of a closed repository raise :class:`Error`.
     """
 
-    _open_one: Optional[Repository] = None
-    _opened_before = False
-    _opening = threading.Lock()
-
     def __init__(self, messages_path: PathLike) -> None:
+        self._messages = _path(messages_path, "messages_path")
         self.messages_path = os.fspath(messages_path)
-        self._lib: Optional[ctypes.CDLL] = None
-        self._lock: Optional[_NativeLock] = None
+        self._lib: Optional[Library] = None
+        self._closing: Optional[weakref.finalize] = None
+        self._state = threading.Lock()  # opening and closing take turns
         self._seen = 0  # bytes of the message file already handed out
 
     # ---- Lifecycle ---------------------------------------------------------------------
 
     def open(self) -> Repository:
         """Initializes the library and creates the message file; gives the repository."""
-        with Repository._opening:
-            if Repository._open_one is not None:
-                raise Error("open", None, explanation="a repository is already open in this "
-                            "process; close it first")
-            lib = _library.load(fresh=Repository._opened_before)
-            Repository._opened_before = True
+        with self._state:
+            if self._lib is not None:
+                raise Error("open", None, explanation="this repository is open already")
+            lib = _library.load()
             status = c_int()
-            lib.rp_initialize(os.fsencode(self.messages_path), byref(status))
-            if status.value != 0:
-                lib.rp_close()
-                raise Error("rp_initialize", status.value, explanation="cannot create the "
-                            f"message file {self.messages_path!r}")
+            with lib.guard:
+                lib.rp_initialize(self._messages, byref(status))
+                if status.value:
+                    lib.rp_close()
+                    raise Error("rp_initialize", status.value, explanation="cannot create "
+                                f"the message file {self.messages_path!r}",
+                                status_name=lib.status_name("rp_initialize", status.value))
             self._lib = lib
-            self._lock = _NativeLock(lib)
             self._seen = 0
-            Repository._open_one = self
+            # A repository collected while open closes: in a notebook, a cell that opens one
+            # again drops the one it opened before.
+            self._closing = weakref.finalize(self, _close_library, lib)
+            self._closing.atexit = False  # at exit other threads may still hold the lock
         return self
 
     def close(self) -> None:
         """Releases everything the repository holds and closes the message file."""
-        with Repository._opening:
-            if self._lib is None:
+        with self._state:
+            lib, self._lib = self._lib, None
+            if lib is None:
                 return
-            with self._lock:
-                self._lib.rp_close()
-            self._lib = None
-            Repository._open_one = None
+            assert self._closing is not None
+            self._closing.detach()
+            _close_library(lib)
 
     def __enter__(self) -> Repository:
         return self.open()
@@ -239,18 +261,27 @@ class Repository:
     # ---- Calls, statuses and messages --------------------------------------------------
 
     @property
-    def lib(self) -> ctypes.CDLL:
+    def lib(self) -> Library:
         """The loaded library, for calling an entry point directly (under :meth:`lock`)."""
-        if self._lib is None:
+        lib = self._lib
+        if lib is None:
             raise Error("repository", None, explanation="the repository is closed")
-        return self._lib
+        return lib
 
-    def lock(self) -> _NativeLock:
+    def lock(self) -> Any:
         """The library's lock (reentrant), for ``with repo.lock():`` around calls that must
-        run as one; the package's own calls take it as well."""
-        self.lib  # raises when closed
-        assert self._lock is not None
-        return self._lock
+        run as one; the package's own calls take it as well. No interrupt leaves it held."""
+        return self.lib.guard
+
+    def _named(self, value: Union[Name, Definition], kind: type, what: str) -> bytes:
+        """The name of a definition given by name or as the package's object for it."""
+        if isinstance(value, Definition):
+            if not isinstance(value, kind):
+                raise TypeError(f"{what}: an {kind.__name__} or its name, not {value!r}")
+            if value._repo is not self:
+                raise ValueError(f"{what}: {value!r} belongs to another repository")
+            return value._name
+        return _text(value, what)
 
     def _new_messages(self) -> str:
         try:
@@ -262,30 +293,27 @@ class Repository:
         self._seen += len(data)
         return data.decode("utf-8", "replace").replace("\r\n", "\n")
 
-    def _status_text(self, operation: str, status: int) -> str:
-        text = self.lib.rp_status_text(operation.encode(), status)
-        return text.decode() if text else ""
-
-    def _fail(self, operation: str, status: int, with_messages: bool = True) -> Error:
+    def _fail(self, lib: Library, operation: str, status: int,
+              with_messages: bool = True) -> Error:
         """The exception for a failed call; run while the lock is held, so that the messages
         read are this call's."""
         messages = self._new_messages() if with_messages else ""
-        explanation = self._status_text(operation, status)
-        if status == STATUS_NO_MEMORY:
+        name = lib.status_name(operation, status)
+        if name == "RP_STATUS_NO_MEMORY":
             kind: type[Error] = OutOfMemory
-        elif status in _NOT_FOUND.get(operation, ()):
+        elif name in _NOT_FOUND:
             kind = NotFound
         else:
             kind = Error
-        return kind(operation, status, messages, explanation)
+        return kind(operation, status, messages, lib.status_text(operation, status), name)
 
     def _call(self, operation: str, *args: Any) -> None:
         lib = self.lib
         status = c_int()
-        with self._lock:
+        with lib.guard:
             getattr(lib, operation)(*args, byref(status))
             if status.value:
-                raise self._fail(operation, status.value)
+                raise self._fail(lib, operation, status.value)
 
     # ---- Definition files and the dump --------------------------------------------------
 
@@ -293,114 +321,170 @@ class Repository:
         """Reads a definition file. Without ``directory_variable`` the path is used as it
         stands; with it, ``path`` is a file name in the directory the variable names.
 
-        A file with reported lines (status 2) issues a :class:`RepositWarning` with the
-        messages and keeps what the lines did not spoil; a file that cannot be read raises.
-        Each path is read once per repository.
+        A file with reported lines issues a :class:`RepositWarning` with the messages and
+        keeps what the lines did not spoil; a file that cannot be read raises. Each path is
+        read once per repository.
         """
         lib = self.lib
+        variable = b"" if directory_variable is None else _text(directory_variable,
+                                                               "directory_variable")
+        file = _path(path, "path")
         status = c_int()
-        variable = b"" if directory_variable is None else _name(directory_variable)
-        with self._lock:
-            lib.rp_read(variable, os.fsencode(path), byref(status))
-            if status.value == 2:
+        with lib.guard:
+            lib.rp_read(variable, file, byref(status))
+            reported = status.value == lib.status("rp_read", "RP_READ_REPORTED")
+            if reported:
                 text = self._new_messages()
             elif status.value:
-                raise self._fail("rp_read", status.value)
-        if status.value == 2:
+                raise self._fail(lib, "rp_read", status.value)
+        if reported:
             warnings.warn(RepositWarning(text.rstrip("\n")), stacklevel=2)
 
     def dump(self, path: PathLike, templates: bool = True, accesses: bool = True,
              instances: bool = True) -> None:
         """Writes the selected kinds to a new text file."""
-        self._call("rp_dump", os.fsencode(path), int(bool(templates)), int(bool(accesses)),
+        self._call("rp_dump", _path(path, "path"), int(bool(templates)), int(bool(accesses)),
                    int(bool(instances)))
 
     # ---- Instances ----------------------------------------------------------------------
 
-    def new(self, instance: Name, template: Name) -> Instance:
+    def new(self, instance: Union[Name, Instance], template: Union[Name, Template]) -> Instance:
         """Creates an instance of a template, holding only its root object."""
+        name = self._named(instance, Instance, "instance")
         root = c_void_p()
-        self._call("rp_new", _name(instance), _name(template), byref(root))
-        return Instance(self, _name(instance))  # spelled as asked, which is as defined
+        self._call("rp_new", name, self._named(template, Template, "template"), byref(root))
+        return Instance(self, name)  # spelled as asked, which is as defined
 
-    def find(self, instance: Name) -> Instance:
+    def find(self, instance: Union[Name, Instance]) -> Instance:
         """The instance of that name; raises :class:`NotFound` when there is none."""
-        found = self._definition(INSTANCE, _name(instance))
+        name = self._named(instance, Instance, "instance")
+        found = self._definition(INSTANCE, name)
         if found is None:
             raise NotFound("rp_find", None, explanation="no instance "
-                           + repr(_name(instance).decode("utf-8", "surrogateescape")))
+                           + repr(name.decode("utf-8", "surrogateescape")))
         return Instance(self, found[1])
 
     def delete(self, instance: Union[Name, Instance]) -> None:
         """Releases an instance with its objects; they raise from now on."""
-        name = instance._name if isinstance(instance, Instance) else _name(instance)
-        self._call("rp_delete", name)
+        self._call("rp_delete", self._named(instance, Instance, "instance"))
 
-    def query(self, instance: Name, kind: Name, parent: Optional[Object] = None) -> list[Object]:
+    def query(self, instance: Union[Name, Instance], kind: Name,
+              parent: Optional[Object] = None) -> list[Object]:
         """The objects of ``kind`` under ``parent`` (the root when none), in sibling order."""
-        instance = _name(instance)
+        name = self._named(instance, Instance, "instance")
+        kind_name = _text(kind, "kind")
         if parent is None:
-            root = self.find(instance).root
+            root = self.find(name).root
             if root is None:
                 return []
             parent = root
+        self._own_object(parent, "parent")
         capacity = max(64, 2 * len(parent.children))
         lib = self.lib
+        full = lib.status("rp_query", "RP_QUERY_ARRAY_FULL")
         while True:
             handles = np.empty(capacity, dtype=np.uintp)
             found, status = c_int(), c_int()
-            with self._lock:
-                lib.rp_query(instance, _name(kind), byref(c_void_p(parent.handle)), capacity,
+            with lib.guard:
+                lib.rp_query(name, kind_name, byref(c_void_p(parent.handle)), capacity,
                              handles.ctypes.data, byref(found), byref(status))
-                if status.value not in (0, 6):
-                    raise self._fail("rp_query", status.value)
-                if status.value == 6:
+                if status.value == full:
                     self._new_messages()  # the overflow's message: asked again, larger
-            if status.value == 0:
-                return [Object(self, INSTANCE, instance, int(h)) for h in handles[:found.value]]
+                elif status.value:
+                    raise self._fail(lib, "rp_query", status.value)
+            if status.value != full:
+                return [Object(self, INSTANCE, name, int(h)) for h in handles[:found.value]]
             capacity *= 4
 
-    def _allocate(self, kind: int, definition: bytes, object_kind: Name, parent: Object) -> Object:
+    def _own_object(self, value: Any, what: str) -> None:
+        if not isinstance(value, Object):
+            raise TypeError(f"{what}: an Object, not {type(value).__name__}")
+        if value._repo is not self:
+            raise ValueError(f"{what}: {value!r} belongs to another repository")
+
+    def _allocate(self, kind: int, definition: bytes, object_kind: Name, parent: Object,
+                  count: Optional[int]) -> Union[Object, list[Object]]:
         if kind != INSTANCE:
             raise Error("rp_allocate", None, explanation="only instance objects grow")
-        parent_handle, new = c_void_p(parent.handle), c_void_p()
-        self._call("rp_allocate", definition, _name(object_kind), byref(parent_handle),
-                   byref(new))
-        return Object(self, INSTANCE, definition, new.value)
+        kind_name = _text(object_kind, "kind")
+        if count is None:
+            parent_handle, new = c_void_p(parent.handle), c_void_p()
+            self._call("rp_allocate", definition, kind_name, byref(parent_handle), byref(new))
+            return Object(self, INSTANCE, definition, new.value)
+        if not isinstance(count, int) or isinstance(count, bool) or count < 0:
+            raise ValueError(f"count: a number of objects, 0 or more, not {count!r}")
+        handles = self._allocate_many(definition, kind_name, parent.handle, count)
+        return [Object(self, INSTANCE, definition, handle) for handle in handles]
+
+    def _allocate_many(self, definition: bytes, kind: bytes, parent: int, count: int
+                       ) -> list[int]:
+        """``count`` objects under ``parent``, in one hold of the lock, with nothing in the
+        loop but the call and its status: the handles of those made. A failure stops it and
+        raises, the objects made before it kept."""
+        lib = self.lib
+        allocate = lib.rp_allocate
+        handles = np.zeros(count, dtype=np.uintp)
+        parent_handle, status = c_void_p(parent), c_int()
+        parent_arg, status_arg = byref(parent_handle), byref(status)
+        first, step = handles.ctypes.data, handles.itemsize
+        with lib.guard:
+            for address in range(first, first + step * count, step):
+                allocate(definition, kind, parent_arg, address, status_arg)
+                if status.value:
+                    raise self._fail(lib, "rp_allocate", status.value)
+        return handles.tolist()
 
     # ---- Data transfer ------------------------------------------------------------------
 
-    def size(self, instance: Name, access: Name) -> Sizes:
+    def size(self, instance: Union[Name, Instance], access: Union[Name, Access]) -> Sizes:
         """How long the six arrays of a transfer through ``access`` are."""
+        return self._size(self._named(instance, Instance, "instance"),
+                          self._named(access, Access, "access"))
+
+    def _size(self, instance: bytes, access: bytes) -> Sizes:
         counts = [c_int() for _ in range(6)]
-        self._call("rp_getsize", _name(instance), _name(access), *map(byref, counts))
+        self._call("rp_getsize", instance, access, *map(byref, counts))
         return Sizes(*(c.value for c in counts))
 
-    def put(self, instance: Name, access: Name, *, ints: IntValues = None,
-            int_counts: IntValues = None, reals: RealValues = None,
+    def put(self, instance: Union[Name, Instance], access: Union[Name, Access], *,
+            ints: IntValues = None, int_counts: IntValues = None, reals: RealValues = None,
             real_counts: IntValues = None, chars: CharValues = None,
             char_counts: IntValues = None) -> None:
         """Stores values through an access, as ``rp_putdata`` takes them.
 
         Sequences or numpy arrays; int32 and float64 arrays are passed without a copy, others
         are converted (integers must fit in 32 bits). ``chars`` may be ``str`` (UTF-8),
-        bytes, or a list of strings, whose lengths are then the ``char_counts``.
+        bytes, or a list of strings, whose lengths are then the ``char_counts``. An array
+        shorter or longer than :meth:`size` tells once the values are stored issues a
+        :class:`RepositWarning`; the values are stored all the same, as the library stores
+        them.
         """
-        i = _int_array(ints, "ints")
-        ic = _int_array(int_counts, "int_counts")
-        r = _real_array(reals, "reals")
-        rc = _int_array(real_counts, "real_counts")
-        c, cc = _char_arrays(chars, char_counts)
-        self._call("rp_putdata", _name(instance), _name(access),
-                   *_pairs((i, ic, r, rc, c, cc)))
+        name = self._named(instance, Instance, "instance")
+        access_name = self._named(access, Access, "access")
+        arrays = (_int_array(ints, "ints"), _int_array(int_counts, "int_counts"),
+                  _real_array(reals, "reals"), _int_array(real_counts, "real_counts"),
+                  *_char_arrays(chars, char_counts))
+        with self.lib.guard:
+            self._call("rp_putdata", name, access_name, *_pairs(arrays))
+            # The sizes the store leaves are those of the arrays it should have been given.
+            sizes = self._size(name, access_name)
+        wrong = [f"{field} has {array.size} where the access takes {wanted}"
+                 for field, array, wanted in zip(_TRANSFER_ARRAYS, arrays, sizes)
+                 if array.size != wanted]
+        if wrong:
+            warnings.warn(RepositWarning(
+                f"put {name.decode('utf-8', 'surrogateescape')!r} through "
+                f"{access_name.decode('utf-8', 'surrogateescape')!r}: " + "; ".join(wrong)),
+                stacklevel=2)
 
-    def get(self, instance: Name, access: Name) -> Data:
+    def get(self, instance: Union[Name, Instance], access: Union[Name, Access]) -> Data:
         """Retrieves the values an access selects into new numpy arrays sized by
         :meth:`size`; the size and the retrieval run as one under the library's lock."""
-        instance, access = _name(instance), _name(access)
-        with self._lock:
-            data = Data(self.size(instance, access))
-            self._call("rp_getdata", instance, access,
+        name = self._named(instance, Instance, "instance")
+        access_name = self._named(access, Access, "access")
+        with self.lib.guard:
+            data = Data(self._size(name, access_name))
+            self._call("rp_getdata", name, access_name,
                        *_pairs([getattr(data, field) for field in _TRANSFER_ARRAYS]))
         return data
 
@@ -418,20 +502,24 @@ class Repository:
     def instances(self) -> list[Instance]:
         return [Instance(self, name) for name in self._definition_names(INSTANCE)]
 
-    def _inspect(self, operation: str, call: Callable[[c_int], None]) -> int:
-        """Runs a look-inside call with a status; statuses other than 0 and 6 raise."""
+    def _inspect(self, lib: Library, operation: str, call: Callable[[c_int], None]) -> bool:
+        """Runs a look-inside call with a status: True when an array was too small; other
+        statuses raise."""
         status = c_int()
         call(status)
-        if status.value not in (0, 6):
-            raise self._fail(operation, status.value, with_messages=False)
-        return status.value
+        if status.value == lib.status(operation, "RP_INSPECT_ARRAY_FULL"):
+            return True
+        if status.value:
+            raise self._fail(lib, operation, status.value, with_messages=False)
+        return False
 
     def _sized(self, operation: str, fill: Callable[[int, int, c_int], None],
                sizes: Callable[[], tuple[int, int]], capacity: int = 16,
                n_chars: int = 256) -> None:
         """Calls ``fill(capacity, n_chars, status)`` until nothing was too small."""
-        with self._lock:
-            while self._inspect(operation, lambda s: fill(capacity, n_chars, s)) == 6:
+        lib = self.lib
+        with lib.guard:
+            while self._inspect(lib, operation, lambda s: fill(capacity, n_chars, s)):
                 capacity, n_chars = sizes()
 
     def _definition_names(self, kind: int) -> list[bytes]:
@@ -454,16 +542,16 @@ class Repository:
         root, lengths = c_void_p(), (c_int * 2)()
         chars = ctypes.create_string_buffer(256)
         status = c_int()
-        with self._lock:
+        with lib.guard:
             lib.rp_definition(kind, name, byref(root), len(chars), chars, lengths, byref(status))
-            if status.value == 6:
+            if status.value == lib.status("rp_definition", "RP_INSPECT_ARRAY_FULL"):
                 chars = ctypes.create_string_buffer(lengths[0] + lengths[1])
                 lib.rp_definition(kind, name, byref(root), len(chars), chars, lengths,
                                   byref(status))
-        if status.value == 2:
+        if status.value == lib.status("rp_definition", "RP_INSPECT_NO_SUCH_DEFINITION"):
             return None
         if status.value:
-            raise self._fail("rp_definition", status.value, with_messages=False)
+            raise self._fail(lib, "rp_definition", status.value, with_messages=False)
         own, template = _split(chars.raw, lengths[:2])
         return root.value, own, template
 
@@ -516,31 +604,34 @@ class Repository:
                 for i, name in enumerate(names)]
 
     def _attribute_types(self, kind: int, definition: bytes, handle: int) -> dict[str, str]:
-        return {name: TYPE_NAMES.get(code, str(code))
+        names = self.lib.type_names
+        return {name: names.get(code, str(code))
                 for name, code, _ in self._attribute_list(kind, definition, handle)}
 
     def _attributes(self, kind: int, definition: bytes, handle: int) -> dict[str, Value]:
-        with self._lock:  # the list and the buffers as one picture
-            return {name: self._value(kind, definition, handle, position, code, value)
+        lib = self.lib
+        with lib.guard:  # the list and the buffers as one picture
+            return {name: self._value(lib, kind, definition, handle, position, code, value)
                     for position, (name, code, value)
                     in enumerate(self._attribute_list(kind, definition, handle))}
 
-    def _value(self, kind: int, definition: bytes, handle: int, position: int, code: int,
-               value: float) -> Value:
-        if code in (1, 2):
+    def _value(self, lib: Library, kind: int, definition: bytes, handle: int, position: int,
+               code: int, value: float) -> Value:
+        keyword = lib.type_names.get(code)
+        if keyword in ("Integer", "Enum"):
             return None if value == MISSING_INT else int(value)
-        if code == 3:
+        if keyword == "Real":
             return None if value == MISSING_REAL else float(value)
-        if code not in (4, 5, 6) or not value > 0:
+        if keyword not in ("String", "Intarray", "Realarray") or not value > 0:
             return None
         elements = int(value)
-        ints = np.empty(elements if code == 5 else 0, dtype=np.int32)
-        reals = np.empty(elements if code == 6 else 0, dtype=np.float64)
-        chars = np.empty(elements if code == 4 else 0, dtype=np.uint8)
+        ints = np.empty(elements if keyword == "Intarray" else 0, dtype=np.int32)
+        reals = np.empty(elements if keyword == "Realarray" else 0, dtype=np.float64)
+        chars = np.empty(elements if keyword == "String" else 0, dtype=np.uint8)
         got = c_int()
-        self._inspect("rp_attributedata", lambda status: self.lib.rp_attributedata(
+        self._inspect(lib, "rp_attributedata", lambda status: lib.rp_attributedata(
             kind, definition, handle, position, ints.size, _address(ints), reals.size,
             _address(reals), chars.size, _address(chars), byref(got), byref(status)))
-        if code == 4:
+        if keyword == "String":
             return chars[:got.value].tobytes().decode("utf-8", "surrogateescape")
-        return (ints if code == 5 else reals)[:got.value]
+        return (ints if keyword == "Intarray" else reals)[:got.value]

@@ -107,6 +107,7 @@ def test_many_children_and_a_large_query(repo: reposit.Repository) -> None:
     assert len(repo.query("South", "Pump")) == 300
 
 
+@pytest.mark.filterwarnings("ignore::reposit.RepositWarning")  # arrays emptied, reals left
 def test_attributes_of_every_type(repo: reposit.Repository) -> None:
     root = repo.new("South", "Plant").root
     pump = root.allocate("Pump")
@@ -165,3 +166,69 @@ def test_whatever_does_not_fit_the_first_call(repo: reposit.Repository, tmp_path
     wide = repo.new("W", "Wide").root
     assert list(wide.attributes) == names
     assert set(wide.attribute_types().values()) == {"Integer"}
+
+
+def test_the_packages_own_objects_stand_for_their_names(repo: reposit.Repository,
+                                                        tmp_path: Path) -> None:
+    plant, all_values = repo.templates[0], repo.accesses[0]
+    south = repo.new("South", plant)
+    pump = south.root.allocate("Pump")
+    repo.put(south, all_values, ints=[3, 1, 7], int_counts=[1], reals=[0.5, 2.5],
+             real_counts=[1], chars=["south"])
+    assert repo.get(south, all_values).ints.tolist() == [3, 1, 7]
+    assert repo.size(south, all_values) == reposit.Sizes(3, 1, 2, 1, 5, 1)
+    assert repo.query(south, "Pump") == repo.query(south, "Pump", parent=south.root) == [pump]
+    assert repo.find(south) == south and pump.attributes["curve"].tolist() == [2.5]
+    repo.delete(south)
+    assert [i.name for i in repo.instances] == ["North"]
+    with pytest.raises(TypeError, match="instance"):  # an access is no instance
+        repo.get(all_values, all_values)
+
+
+# A NUL would end a name or path early, and only text and bytes are names.
+@pytest.mark.parametrize("call, error", [
+    (lambda r: r.new("A\0B", "Plant"), ValueError),
+    (lambda r: r.new("A", "Plant\0"), ValueError),
+    (lambda r: r.delete("North\0q"), ValueError),
+    (lambda r: r.find(b"North\0"), ValueError),
+    (lambda r: r.find("North").root.allocate("Pump\0"), ValueError),
+    (lambda r: r.query("North", "Pump\0"), ValueError),
+    (lambda r: r.put("North\0", "All", ints=[1]), ValueError),
+    (lambda r: r.get("North", "All\0"), ValueError),
+    (lambda r: r.read("model.def\0.txt"), ValueError),
+    (lambda r: r.read("model.def", directory_variable="HOME\0"), ValueError),
+    (lambda r: r.dump("out.dump\0"), ValueError),
+    (lambda r: reposit.Repository("run\0.messages"), ValueError),
+    (lambda r: r.new(None, "Plant"), TypeError),
+    (lambda r: r.new(7, "Plant"), TypeError),
+    (lambda r: r.find(["North"]), TypeError),
+    (lambda r: r.query("North", 1), TypeError),
+    (lambda r: r.query("North", "Pump", parent="Plant"), TypeError),
+    (lambda r: r.put("North", "All", chars=[1, 2]), TypeError),
+    (lambda r: r.put("North", "All", chars=3), TypeError),
+], ids=["new-instance", "new-template", "delete", "find-bytes", "allocate", "query-kind", "put",
+        "get", "read-path", "read-variable", "dump", "messages", "none", "number", "list",
+        "kind-number", "parent-name", "chars-numbers", "chars-number"])
+def test_names_that_cannot_be_names(repo: reposit.Repository, call, error) -> None:
+    with pytest.raises(error):
+        call(repo)
+    assert [i.name for i in repo.instances] == ["North"]
+    assert repo.find("North").root.attributes["title"] is None  # nothing was stored
+
+
+def test_many_objects_in_one_call(repo: reposit.Repository) -> None:
+    root = repo.new("South", "Plant").root
+    first = root.allocate("Pump")
+    pumps = root.allocate("pump", count=500)
+    assert root.children == [first] + pumps
+    assert [p.name for p in pumps[::100]] == ["Pump"] * 5
+    assert root.allocate("Pump", count=0) == []
+    for count, error in ((-1, ValueError), (2.0, ValueError), (True, ValueError)):
+        with pytest.raises(error):
+            root.allocate("Pump", count=count)
+    with pytest.raises(reposit.NotFound) as failure:  # the first call fails: nothing made
+        root.allocate("Valve", count=3)
+    assert failure.value.status_name == "RP_OBJECT_NO_SUCH_KIND"
+    with pytest.raises(reposit.Error):
+        repo.templates[0].root.allocate("Pump", count=2)  # only instance objects grow
+    assert len(root.children) == 501

@@ -61,6 +61,7 @@ def test_two_threads_on_instances_of_their_own(repo: reposit.Repository) -> None
     assert repo.find("Left").root.attributes["units"] == ROUNDS - 1
 
 
+@pytest.mark.filterwarnings("ignore::reposit.RepositWarning")  # the count alone
 def test_a_shared_instance_updated_under_the_lock(repo: reposit.Repository) -> None:
     repo.new("Shared", "Plant")
 

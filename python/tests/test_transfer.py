@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import resource
 import sys
+import warnings
 
 import numpy as np
 import pytest
@@ -21,6 +22,7 @@ def south(repo: reposit.Repository) -> reposit.Instance:
     return south
 
 
+@pytest.mark.filterwarnings("ignore::reposit.RepositWarning")  # the reals alone
 def test_reals_round_trip_exactly(repo: reposit.Repository, south: reposit.Instance) -> None:
     reals = np.array([np.pi, -0.0, 5e-324, np.finfo(np.float64).max, 1 / 3, -1e-300, 2.0 ** 60,
                       0.1, np.nextafter(1.0, 2.0)])
@@ -60,6 +62,7 @@ def test_unset_values_come_back_as_the_markers(repo: reposit.Repository,
     (np.array([[7], [1]], dtype=np.uint8), (2.5,)),
     (range(7, 0, -6), np.array([2.5])[::-1]),
 ], ids=["lists", "native", "widened", "two-dimensional", "range-and-view"])
+@pytest.mark.filterwarnings("ignore::reposit.RepositWarning")  # the root's values alone
 def test_sequences_and_arrays(repo: reposit.Repository, south: reposit.Instance, ints,
                               reals) -> None:
     repo.put("South", "All", ints=ints, reals=reals)
@@ -117,3 +120,27 @@ def test_out_of_memory_is_its_own_error(repo: reposit.Repository,
     assert failure.value.status == reposit.STATUS_NO_MEMORY
     assert isinstance(failure.value, MemoryError)
     assert south.root.attributes["units"] == 4  # the rest was stored
+
+
+# put knows what the access takes, which rp_putdata does not check: an array of another length
+# warns, and the values are stored as the library stores them.
+@pytest.mark.parametrize("reals, warned, first_curve", [
+    ([1.0], "reals has 1 where the access takes 6", [1.0, reposit.MISSING_REAL, reposit.MISSING_REAL]),
+    (list(range(8)), "reals has 8 where the access takes 6", [0.0, 1.0, 2.0]),
+    (list(range(6)), None, [0.0, 1.0, 2.0]),
+], ids=["short", "long", "exact"])
+def test_a_put_of_another_length_warns(repo: reposit.Repository, south: reposit.Instance,
+                                       reals, warned, first_curve) -> None:
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        repo.put(south, "Curves", reals=reals, real_counts=[3, 3])
+    assert [str(w.message) for w in caught] == (
+        [f"put 'South' through 'Curves': {warned}"] if warned else [])
+    assert all(w.category is reposit.RepositWarning for w in caught)
+    assert south.root.children[0].attributes["curve"].tolist() == first_curve
+
+
+def test_a_put_without_counts_for_its_arrays_warns(repo: reposit.Repository,
+                                                   south: reposit.Instance) -> None:
+    with pytest.warns(reposit.RepositWarning, match="real_counts has 0 where the access takes 2"):
+        repo.put(south, "Curves", reals=[1.0, 2.0])

@@ -10,7 +10,7 @@
 // as its first statement, and nothing else is needed: guards nest, so a Fortran entry point
 // that calls an rp_ entry point, an entry point that calls another, or a caller holding
 // rp_lock are all served. A function that reads nothing but constant data (rp_status_name,
-// rp_status_text, rp_version) needs none, and never waits for the lock.
+// rp_status_text, rp_type_name, rp_version) needs none, and never waits for the lock.
 #pragma once
 
 #include "core/lock.h"

@@ -7,6 +7,7 @@
 #include "core/lists.h"
 #include "core/memory.h"
 #include "core/names.h"
+#include "core/policy.h"
 #include "core/release.h"
 #include "core/state.h"
 #include "index/indexes.h"
@@ -94,7 +95,7 @@ void link_attribute(rp_object* object, rp_attribute* attribute, attribute_tail* 
         link = &tail->last->next;
         before = tail->count;
     }
-    for (; *link && before < index::long_attribute_list; link = &(*link)->next)
+    for (; *link && before < policy::walked_attributes; link = &(*link)->next)
         ++before;
     if (*link) {
         if (const std::optional<rp_attribute*> last = index::last_attribute(object); last && *last)
@@ -106,7 +107,7 @@ void link_attribute(rp_object* object, rp_attribute* attribute, attribute_tail* 
     *link = attribute;
     if (tail)
         *tail = {attribute, before + 1};
-    if (before + 1 >= index::long_attribute_list)
+    if (before + 1 >= policy::kept_attribute_list)
         index::note_attribute(object, attribute, before + 1);
 }
 

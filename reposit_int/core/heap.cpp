@@ -8,6 +8,7 @@
 #include "core/slab.h"
 #include "core/state.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +50,7 @@ void* take(std::size_t bytes, std::int64_t cost) noexcept {
     if (!block)
         return nullptr;
     ++state.heap.live_blocks;
+    assert(cost == 0 || memory::current()); // every charged block goes to a definition
     memory::charge(cost);
     return block;
 }
@@ -88,6 +90,11 @@ void release_for_index(void* block, std::size_t bytes) noexcept {
 void release(void* block, std::size_t bytes, std::int64_t cost) noexcept {
     if (!block)
         return;
+    // The size the caller names must be the one the block was obtained for: the slabs find
+    // the slot by address, but the wipe and the charge go by that size.
+    assert(!slab::serves(bytes) ||
+           slab::slot_bytes_of(block) == (slab::class_of(bytes) + 1) * slab::granule);
+    assert(cost == 0 || memory::current());
     wipe(block, bytes);
     --state.heap.live_blocks;
     if (slab::serves(bytes)) {

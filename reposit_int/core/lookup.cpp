@@ -38,7 +38,7 @@ rp_attribute* find_attribute(const rp_object* object, std::string_view name) noe
     if (!object)
         return nullptr;
     rp_attribute* attribute = object->attributes;
-    for (std::size_t passed = 0; attribute && passed < index::long_attribute_list;
+    for (std::size_t passed = 0; attribute && passed < policy::walked_attributes;
          ++passed, attribute = attribute->next)
         if (same_name(attribute->name, name))
             return attribute;

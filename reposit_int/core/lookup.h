@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/names.h"
+#include "core/policy.h"
 #include "core/records.h"
 #include "core/walk.h"
 
@@ -108,9 +109,9 @@ rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* fr
 // attributes, which a walk passes quickest.
 inline rp_attribute* find_attribute_by_identity(const rp_object* object, const char* name,
                                                 const rp_attribute* after = nullptr) noexcept {
-    constexpr int walked = 8;
     rp_attribute* attribute = object->attributes;
-    for (int step = 0; attribute && step < walked; ++step, attribute = attribute->next)
+    for (std::size_t step = 0; attribute && step < policy::walked_attributes;
+         ++step, attribute = attribute->next)
         if (attribute->name == name)
             return attribute;
     return attribute ? find_long_list_attribute(object, attribute, name, after) : nullptr;

@@ -208,6 +208,10 @@ void give_back(void* block) noexcept {
     --s.blocks_taken;
 }
 
+std::size_t slot_bytes_of(const void* block) noexcept {
+    return page_of(block).slot_bytes;
+}
+
 namespace {
 
 void free_chunk(slab_chunk* chunk) noexcept {

@@ -54,6 +54,9 @@ void* take(std::size_t bytes) noexcept;
 // Takes back a block that `take` gave, already wiped by its owner.
 void give_back(void* block) noexcept;
 
+// The slot size of the page that a block `take` gave lives in: the bytes of its class.
+std::size_t slot_bytes_of(const void* block) noexcept;
+
 // Gives back to the heap every chunk with no block out but the newest, whose free slots and
 // uncut pages serve the next blocks, so that a program that makes and drops a small instance
 // over and over does not take and give a chunk each time; and the newest too once no block

@@ -93,6 +93,10 @@ std::size_t index_heap_bytes() noexcept {
     return index::heap_bytes();
 }
 
+std::size_t kept_trees() noexcept {
+    return index::kept_trees();
+}
+
 void unindex(const rp_object* object) noexcept {
     index::forget_object(object);
 }

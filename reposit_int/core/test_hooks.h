@@ -66,6 +66,10 @@ void close_keeping_messages() noexcept;
 // The heap the indexes hold, in bytes.
 std::size_t index_heap_bytes() noexcept;
 
+// How many trees the indexes keep now: lets a test show that what it compares ran through
+// them.
+std::size_t kept_trees() noexcept;
+
 // Drops `object` from the indexes while the records keep it: an index out of step.
 void unindex(const rp_object* object) noexcept;
 

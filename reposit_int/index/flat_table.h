@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/heap.h"
+#include "core/policy.h"
 
 #include <algorithm>
 #include <bit>
@@ -53,7 +54,7 @@ template <class Traits> class flat_table {
     // Stores `value` unless an entry of its key is there already; either way the entry of
     // that key, or null when the table could not grow (it is unchanged then).
     entry* insert(const entry& value) noexcept {
-        if ((size_ + 1) * 8 > capacity_ * 7 && !grow())
+        if ((size_ + 1) * 8 > capacity_ * policy::table_full_eighths && !grow())
             return nullptr;
         for (std::size_t at = slot_of(Traits::hash(Traits::key_of(value)));;
              at = (at + 1) & mask()) {
@@ -117,7 +118,8 @@ template <class Traits> class flat_table {
     void shrink_if_sparse() noexcept {
         if (size_ == 0)
             clear();
-        else if (capacity_ > smallest_capacity && size_ * 8 < capacity_)
+        else if (capacity_ > smallest_capacity &&
+                 size_ * 8 < capacity_ * policy::table_sparse_eighths)
             move_to(std::max(capacity_ / 4, smallest_capacity));
     }
 
@@ -138,7 +140,7 @@ template <class Traits> class flat_table {
         return true;
     }
 
-    static constexpr std::size_t smallest_capacity = 8;
+    static constexpr std::size_t smallest_capacity = policy::smallest_table;
 
     entry* slots_ = nullptr;
     std::size_t capacity_ = 0;

@@ -196,6 +196,10 @@ void compare_with_records(std::vector<std::string>& problems) {
     check.check_totals();
 }
 
+std::size_t kept_trees() noexcept {
+    return state.indexes ? state.indexes->trees.size() : 0;
+}
+
 std::size_t heap_bytes() noexcept {
     const index_set* const indexes = state.indexes;
     if (!indexes)

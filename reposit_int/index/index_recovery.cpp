@@ -7,6 +7,7 @@
 #include "core/walk.h"
 #include "index/index_set.h"
 
+#include <cassert>
 #include <type_traits>
 
 namespace rp::index {
@@ -65,6 +66,9 @@ template <class Header> void note_definitions(Header* head) noexcept {
 } // namespace
 
 void rebuild() noexcept {
+    // Only the first index use of a call comes here, a lookup before any record changed:
+    // the records are whole and no set holds part of them.
+    assert(!state.indexes && state.indexes_phase == index_phase::due);
     state.indexes_phase = index_phase::absent; // the first record noted makes the set
     note_list(state.templates);
     note_list(state.accesses);

@@ -10,6 +10,7 @@
 #include "index/kind_index.h"
 #include "index/tree_index.h"
 
+#include <cassert>
 #include <type_traits>
 
 namespace rp::index {
@@ -103,7 +104,9 @@ class index_use {
     bool intact() const noexcept { return set_ && !set_->short_of_memory; }
 
   private:
-    explicit index_use(index_set* set) noexcept : set_(set) {}
+    explicit index_use(index_set* set) noexcept : set_(set) {
+        assert((state.indexes != nullptr) == (state.indexes_phase == index_phase::kept));
+    }
     // An upkeep before any lookup of the call: a record changed, and lost indexes made anew
     // now would miss it, so they wait for a later call.
     static void upkeep_first() noexcept {

@@ -22,6 +22,7 @@
 // allocation failed on the way.
 #pragma once
 
+#include "core/policy.h"
 #include "core/records.h"
 
 #include <cstddef>
@@ -60,11 +61,11 @@ rp_read_file* last_path() noexcept;
 // follows (null when it became the first child), and `kind` its template object when it was
 // placed as its kind's position demands (null for any other placement and for roots).
 //
-// Trees of fewer than this many objects are not kept: a walk of one costs less than its
-// upkeep, and every lookup about it declines, uncounted. The tree that reaches it is noted
-// whole from its records and kept from then on; a small template is noted whole once a lookup
-// about a kept tree bound to it needs its objects. True when the object's tree is kept now.
-inline constexpr std::int64_t kept_tree_objects = 32;
+// Trees of fewer than kept_tree_objects objects (core/policy.h) are not kept, and every lookup
+// about one declines, uncounted. The tree that reaches it is noted whole from its records and
+// kept from then on; a small template is noted whole once a lookup about a kept tree bound to
+// it needs its objects. True when the object's tree is kept now.
+inline constexpr std::int64_t kept_tree_objects = policy::kept_tree_objects;
 bool note_object(rp_object* object, const rp_object* before, const rp_object* kind) noexcept;
 // Runs when binding gives `object` its template object's name string, and after note_object
 // for a new object that carries it from the start, where that found its tree kept (for any
@@ -73,10 +74,9 @@ void note_bound(rp_object* object) noexcept;
 // Runs for each object of a tree being released, children before their parent.
 void forget_object(const rp_object* object) noexcept;
 
-// Attribute lists of this many attributes or more are kept; shorter ones are walked, a few
-// pointer steps costing less than a hash. The last attribute of `object`, when the index
-// keeps its list.
-inline constexpr std::size_t long_attribute_list = 16;
+// Attribute lists of long_attribute_list attributes or more are kept (core/policy.h); shorter
+// ones are walked. The last attribute of `object`, when the index keeps its list.
+inline constexpr std::size_t long_attribute_list = policy::kept_attribute_list;
 std::optional<rp_attribute*> last_attribute(const rp_object* object) noexcept;
 // Runs once `attribute` is linked as the last of `object`'s attributes, for lists of
 // long_attribute_list or more; `count` is their number when the list is not kept yet.
@@ -138,8 +138,10 @@ bool fully_bound(const rp_object* root) noexcept;
 void drop() noexcept;
 
 // For the repository check and the benchmarks (index_check.cpp, in the static library only):
-// every difference between the indexes and the records, one line each; the heap they hold.
+// every difference between the indexes and the records, one line each; the heap they hold;
+// the trees they keep now.
 void compare_with_records(std::vector<std::string>& problems);
 std::size_t heap_bytes() noexcept;
+std::size_t kept_trees() noexcept;
 
 } // namespace rp::index

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // rp_status_name and rp_status_text: every status an entry point returns has a name and a
-// text under either family's name; everything else has none.
+// text under either family's name; everything else has none. rp_type_name likewise for the
+// attribute type codes.
 #include "reposit_int/reposit_int.h"
 
 #include <gtest/gtest.h>
@@ -94,3 +95,21 @@ TEST(Statuses, AFailingCallsStatusReadsAsItsName) {
 }
 
 } // namespace
+
+// rp_type_name gives each type code its keyword, as definition files spell it, and nothing
+// for a code that names no type.
+TEST(TypeNames, EachCodeHasItsKeywordAndNothingElseHasOne) {
+    struct named_type {
+        int code;
+        const char* keyword;
+    };
+    constexpr named_type named_types[] = {
+        {RP_TYPE_INTEGER, "Integer"},   {RP_TYPE_ENUM, "Enum"},
+        {RP_TYPE_REAL, "Real"},         {RP_TYPE_STRING, "String"},
+        {RP_TYPE_INTARRAY, "Intarray"}, {RP_TYPE_REALARRAY, "Realarray"},
+    };
+    for (const named_type& t : named_types)
+        EXPECT_STREQ(rp_type_name(t.code), t.keyword) << t.code;
+    for (const int code : {0, -1, RP_TYPE_REALARRAY + 1, 99999999})
+        EXPECT_EQ(rp_type_name(code), nullptr) << code;
+}

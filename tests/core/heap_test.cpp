@@ -4,6 +4,7 @@
 // to the C heap, and every chunk back at rp_close.
 #include "core/consistency.h"
 #include "core/heap.h"
+#include "core/memory.h"
 #include "core/state.h"
 #include "core/test_hooks.h"
 #include "index/indexes.h"
@@ -272,6 +273,8 @@ TEST(Heap, AChunkTheHeapCannotGiveFailsTheBlockThatNeedsIt) {
         {"uncharged", rp::heap::obtain_uncharged, rp::heap::release_uncharged, 1},
         {"index", rp::heap::obtain_for_index, rp::heap::release_uncharged, 0},
     };
+    std::int32_t counter = 0; // a charged block goes to a definition's counter
+    const rp::memory::current_in_scope charged(&counter);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rp::test_hooks::fail_slab_chunk(1);
@@ -449,6 +452,8 @@ TEST(Heap, SanitizerSeesOnlyTheBlocksHandedOut) {
 }
 
 TEST(HeapDeathTest, ReadingAReleasedRecordIsReported) {
+    std::int32_t counter = 0; // a charged block goes to a definition's counter
+    const rp::memory::current_in_scope charged(&counter);
     auto* const object = rp::heap::obtain_record<rp_object>();
     ASSERT_NE(object, nullptr);
     rp::heap::release_record(object);

@@ -2,7 +2,9 @@
 // The indexed lookups against the plain walks they stand in for: seeded random sequences of
 // reads, creations, allocations, queries, stores, retrievals, size queries, deletions and
 // dumps run once with the indexes and once without, in one process, one library cycle each;
-// every status, handle order, value, message file and dump must agree.
+// every status, handle order, value, message file and dump must agree. They run at the
+// library's own thresholds and with every tree kept, and each shows that the indexes kept
+// trees along the way: a comparison of the walk with itself would prove nothing.
 #include "reposit_int/reposit_int.h"
 
 #include "core/consistency.h"
@@ -201,17 +203,21 @@ class sequence {
   public:
     explicit sequence(unsigned seed) : random_(seed) {}
 
-    // Runs the whole sequence in one library cycle and returns everything it observed.
-    std::string run(bool indexed) {
+    // Runs the whole sequence in one library cycle and returns everything it observed; trees
+    // are kept from `kept_from` objects on (0: the library's own threshold).
+    std::string run(bool indexed, std::int64_t kept_from) {
         rp::test_hooks::set_indexes_enabled(indexed);
+        rp::test_hooks::keep_trees_from(kept_from);
         rp::test_hooks::restart_cycle();
         const std::string tag = indexed ? "indexed" : "plain";
         int status = 0;
         rp_initialize(rp_test::scratch_path(tag + ".messages").c_str(), &status);
         read("definitions.def");
         read("file4.def"); // instances of Wide from the start
+        read("big.def");   // an instance large enough for the indexes to keep it
         for (int step = 0; step < 600; ++step) {
             one_operation(tag);
+            kept = std::max(kept, rp::test_hooks::kept_trees());
             const std::vector<std::string> problems = rp::consistency_problems();
             for (const std::string& problem : problems)
                 trace_ << "inconsistent: " << problem << "\n";
@@ -222,9 +228,10 @@ class sequence {
         return trace_.str();
     }
 
-    int grown = 0;  // objects allocated
-    int listed = 0; // queries that found two objects or more
-    int wide = 0;   // transfers and sizes through an access of Wide that found their instance
+    int grown = 0;        // objects allocated
+    int listed = 0;       // queries that found two objects or more
+    int wide = 0;         // transfers and sizes through an access of Wide that found their instance
+    std::size_t kept = 0; // the most trees the indexes kept at once
 
   private:
     int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
@@ -235,7 +242,7 @@ class sequence {
     std::string instance_name() {
         static const std::vector<std::string> names = {
             "I0", "I1", "i1",    "I2",    "F1_0",  "f2_1",  "F3_0",  "F5_1", "Gone",
-            "W1", "w2", "F12_0", "F17_1", "F24_0", "F29_1", "F28_0", "F2_0"};
+            "W1", "w2", "F12_0", "F17_1", "F24_0", "F29_1", "F28_0", "F2_0", "Big"};
         return names[pick(static_cast<int>(names.size()))];
     }
 
@@ -562,24 +569,53 @@ class instance_writer {
     std::mt19937 random_;
 };
 
-class Differential : public testing::TestWithParam<unsigned> {};
+// An instance of Plant of 55 objects, past the size from which the indexes keep a tree.
+std::string big_instance() {
+    std::string text = "Instance Big\n  Object Site\n    Integer id\n";
+    for (int unit = 0; unit < 10; ++unit) {
+        text += "    Object Unit\n      Integer n\n";
+        for (int part = 0; part < 2; ++part)
+            text += "      Object Part\n        Object Bolt\n        EndObject\n"
+                    "      EndObject\n";
+        text += "    EndObject\n";
+    }
+    for (int line = 0; line < 3; ++line)
+        text += "    Object Line\n      Real speed\n    EndObject\n";
+    return text + "    Object Store\n    EndObject\n  EndObject\nEndInstance\n";
+}
 
-TEST_P(Differential, IndexedAndPlainAgreeOnEverything) {
+// The sequence of `seed` with the indexes and without, trees kept from `kept_from` objects on.
+void indexed_and_plain_agree(unsigned seed, std::int64_t kept_from) {
     rp_test::set_env(directory_variable, rp_test::scratch_dir().c_str());
     rp_test::write_file(rp_test::scratch_path("definitions.def"), definitions());
-    instance_writer writer(GetParam());
+    rp_test::write_file(rp_test::scratch_path("big.def"), big_instance());
+    instance_writer writer(seed);
     for (int number = 1; number < files; ++number)
         rp_test::write_file(rp_test::scratch_path("file" + std::to_string(number) + ".def"),
                             writer.file(number));
-    sequence with_indexes(GetParam());
-    const std::string indexed = with_indexes.run(true);
-    const std::string plain = sequence(GetParam()).run(false);
+    sequence with_indexes(seed);
+    const std::string indexed = with_indexes.run(true, kept_from);
+    sequence without(seed);
+    const std::string plain = without.run(false, kept_from);
     EXPECT_EQ(indexed.find("inconsistent"), std::string::npos);
     EXPECT_EQ(indexed, plain);
-    // The sequences reach what they are meant to: trees that grow, queries that find.
+    // The sequences reach what they are meant to: trees that grow and that the indexes keep,
+    // queries that find.
     EXPECT_GT(with_indexes.grown, 20);
     EXPECT_GT(with_indexes.listed, 3);
     EXPECT_GT(with_indexes.wide, 3);
+    EXPECT_GT(with_indexes.kept, kept_from == 1 ? 20u : 0u) << "trees the indexes kept";
+    EXPECT_EQ(without.kept, with_indexes.kept) << "upkeep runs with lookups off as well";
+}
+
+class Differential : public testing::TestWithParam<unsigned> {};
+
+TEST_P(Differential, IndexedAndPlainAgreeOnEverything) {
+    indexed_and_plain_agree(GetParam(), 0);
+}
+
+TEST_P(Differential, IndexedAndPlainAgreeWithEveryTreeKept) {
+    indexed_and_plain_agree(GetParam(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Differential, testing::Range(1u, 13u));

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: Apache-2.0
 """A user's program run with the package as pip installed it: python installed_program.py MODEL"""
 
+import importlib.metadata
 import sys
+import sysconfig
 import threading
 from pathlib import Path
 
@@ -11,6 +13,11 @@ import reposit
 
 model = Path(sys.argv[1])
 assert reposit.library_path().parent == Path(reposit.__file__).parent, reposit.library_path()
+# Any Python 3, this platform: the package is pure Python over the library it carries.
+platform = sysconfig.get_platform().replace("-", "_").replace(".", "_")
+tags = [line for line in importlib.metadata.distribution("reposit").read_text("WHEEL").splitlines()
+        if line.startswith("Tag:")]
+assert tags == [f"Tag: py3-none-{platform}"], tags
 
 with reposit.Repository("first.messages") as repo:
     repo.read(model)
@@ -55,7 +62,11 @@ with reposit.Repository("first.messages") as repo:
     repo.dump("first.dump")
     assert "Instance North" in Path("first.dump").read_text()
 
-with reposit.Repository("second.messages") as repo:
+    with reposit.Repository("second.messages") as second:  # while the first is open
+        second.read(model)
+        assert [i.name for i in second.instances] == ["North"]
+
+with reposit.Repository("third.messages") as repo:
     repo.read(model)
     assert [i.name for i in repo.instances] == ["North"]
 print("the installed package works:", reposit.__version__)

@@ -650,8 +650,8 @@ std::vector<entry_call> every_entry_point(const std::string& dump_path) {
 
 // What answers at once while another thread holds the lock: the functions of constant data,
 // which take no lock, and an unlock from a thread that holds none, which changes nothing.
-constexpr const char* at_once[] = {"rp_version", "rp_status_name", "rp_status_text", "rp_unlock",
-                                   "RPUNLK"};
+constexpr const char* at_once[] = {"rp_version",   "rp_status_name", "rp_status_text",
+                                   "rp_type_name", "rp_unlock",      "RPUNLK"};
 
 // While a thread holds rp_lock, a call of any exported function from another thread waits
 // until the lock is free, but for those that answer at once. The table
@@ -688,7 +688,7 @@ TEST(Threads, EveryEntryPointWaitsForTheLock) {
         rp_unlock();
         RPUNLK();
         answered = rp_version() != nullptr && rp_status_name("rp_new", 1) != nullptr &&
-                   rp_status_text("rp_new", 1) != nullptr;
+                   rp_status_text("rp_new", 1) != nullptr && rp_type_name(RP_TYPE_REAL) != nullptr;
     });
     at_once_caller.join(); // would never return if these waited for the lock
     EXPECT_TRUE(answered);

@@ -385,17 +385,23 @@ void definition_model::on_line(reader_state& s, std::size_t file, long line) {
     }
     case line_class::end_object: {
         if (s.skip != 0) {
-            if (s.skip == s.open_count)
+            // Only a rejected object (a positive level) ends at its own EndObject, as in the
+            // reader: one rejected while no object was open skips to the definition's end.
+            if (s.skip > 0 && s.skip == s.open_count)
                 s.skip = 0;
             --s.open_count;
             break;
         }
+        // A misplaced EndObject (no object open) still closes the current object, as the
+        // reader's does: the objects that follow go under its parent.
         const std::size_t open = s.open_definition(open_kind_);
-        if (s.open_count > 0 && open != none && s.object != none) {
+        if (open != none && s.object != none) {
             model_definition& def = definitions_[open];
             model_object& o = def.objects[s.object];
-            o.end = here;
-            role.names_object = s.object;
+            if (s.open_count > 0) {
+                o.end = here;
+                role.names_object = s.object;
+            }
             if (o.parent != none) {
                 s.object = o.parent;
                 if (def.kind != definition_kind::template_ && s.counterpart != none)
