@@ -8,7 +8,6 @@
 #include "reader/definition_path.h"
 #include "saved/line_reader.h"
 #include "saved/restorer.h"
-#include "saved/saved_files.h"
 
 extern "C" {
 
@@ -20,7 +19,7 @@ void rp_restore(const char* directory_variable, const char* file, int* status) n
         *status = RP_STATUS_NO_MEMORY;
         return;
     }
-    const rp::platform::file_handle stream(rp::saved::open_saved(path.c_str()));
+    const rp::platform::file_handle stream(rp::platform::open_binary_file(path.c_str()));
     if (!stream) {
         rp::rp_message(rp::message::restore_cannot_read, path.view());
         *status = RP_RESTORE_NOT_READ;

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The files of saving and restoring: written aside and moved into place, opened as bytes.
+// A saved file written aside and moved into place once whole.
 #include "saved/saved_files.h"
 
 #include "core/names.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <charconv>
 
 #ifdef _WIN32
@@ -85,19 +82,6 @@ bool aside_file::commit() noexcept {
         return true;
     std::remove(aside_path_.c_str());
     return false;
-}
-
-std::FILE* open_saved(const char* path) noexcept {
-    if (!path || !*path)
-        return nullptr;
-    std::FILE* const file = std::fopen(path, "rb");
-    struct stat status {};
-    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return file;
 }
 
 } // namespace rp::saved

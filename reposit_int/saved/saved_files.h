@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The files of saving and restoring: a saved file is written aside and moved into place once
-// whole, and opened for reading as bytes. Both byte for byte, with "\n" line ends on every
-// platform, so that the Linux and Windows builds write the same file.
+// A saved file written aside and moved into place once whole; byte for byte, with "\n" line
+// ends on every platform, so that the Linux and Windows builds write the same file.
 #pragma once
 
 #include "core/heap.h"
@@ -36,9 +35,5 @@ class aside_file {
     std::FILE* stream_ = nullptr;
     bool no_memory_ = false;
 };
-
-// The saved file at `path`, opened to read bytes; null when it cannot be (a directory is
-// refused).
-std::FILE* open_saved(const char* path) noexcept;
 
 } // namespace rp::saved
