@@ -10,8 +10,9 @@
  *
  * Every entry point except rp_close and the conversion routines reports through a status
  * out-parameter: 0 on success, a small positive code on failure. Failures are also written
- * as numbered messages to the message file opened by rp_initialize. Any of them may also
- * report RP_STATUS_NO_MEMORY (below), which has no message.
+ * as numbered messages to the message file opened by rp_initialize. Those that make records
+ * or buffers (rp_read, rp_new, rp_allocate, rp_putdata) and every Fortran entry point may
+ * also report RP_STATUS_NO_MEMORY (below), which has no message.
  *
  * Any thread may call any entry point: one process lock serializes the calls, so concurrent
  * callers get what some serialized run of their calls gives. rp_lock and rp_unlock (below)

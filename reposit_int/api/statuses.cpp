@@ -19,12 +19,11 @@ struct status_row {
     const char* text;
 };
 
-// Every entry point with a status returns these.
-constexpr std::array common_rows{
-    status_row{RP_STATUS_OK, "RP_STATUS_OK", "done"},
-    status_row{RP_STATUS_NO_MEMORY, "RP_STATUS_NO_MEMORY",
-               "the heap could not supply what the call needed"},
-};
+// Every entry point with a status returns the first; the second, those that make something
+// on the heap, and every Fortran entry point, whose argument copies may not be made.
+constexpr status_row done{RP_STATUS_OK, "RP_STATUS_OK", "done"};
+constexpr status_row no_memory{RP_STATUS_NO_MEMORY, "RP_STATUS_NO_MEMORY",
+                               "the heap could not supply what the call needed"};
 
 constexpr std::array initialize_rows{
     status_row{RP_INITIALIZE_NO_MESSAGE_FILE, "RP_INITIALIZE_NO_MESSAGE_FILE",
@@ -103,22 +102,26 @@ constexpr std::array object_inspect_rows{no_such_kind, no_such_definition, bad_o
 constexpr std::array attribute_data_rows{no_such_kind, no_such_definition, bad_object,
                                          no_such_attribute, array_full};
 
+// Whether the rp_ entry point itself may run out of memory; its Fortran twin always may.
+enum class heap_use : bool { none, may_run_short };
+
 struct entry_point {
     std::string_view c_name;
     std::string_view fortran_name;    // empty for an entry point without a Fortran twin
-    std::span<const status_row> rows; // besides the common ones
+    std::span<const status_row> rows; // besides done and no_memory
+    heap_use heap = heap_use::none;
 };
 
 constexpr std::array entry_points{
     entry_point{"rp_initialize", "RPINIT", initialize_rows},
-    entry_point{"rp_read", "RPREAD", read_rows},
+    entry_point{"rp_read", "RPREAD", read_rows, heap_use::may_run_short},
     entry_point{"rp_dump", "RPDUMP", dump_rows},
-    entry_point{"rp_new", "RPNEW", new_rows},
+    entry_point{"rp_new", "RPNEW", new_rows, heap_use::may_run_short},
     entry_point{"rp_find", "RPFIND", {}},
     entry_point{"rp_delete", "RPDELE", delete_rows},
-    entry_point{"rp_allocate", "RPALLO", std::span(object_rows).first(5)},
+    entry_point{"rp_allocate", "RPALLO", std::span(object_rows).first(5), heap_use::may_run_short},
     entry_point{"rp_query", "RPQERY", object_rows},
-    entry_point{"rp_putdata", "RPPUTD", transfer_rows},
+    entry_point{"rp_putdata", "RPPUTD", transfer_rows, heap_use::may_run_short},
     entry_point{"rp_getdata", "RPGETD", transfer_rows},
     entry_point{"rp_getsize", "RPGETS", transfer_rows},
     entry_point{"rp_save", "RPSAVE", save_rows},
@@ -135,9 +138,8 @@ constexpr std::array entry_points{
 constexpr bool no_row_repeats_a_common_status() {
     for (const entry_point& e : entry_points)
         for (const status_row& row : e.rows)
-            for (const status_row& common : common_rows)
-                if (row.status == common.status)
-                    return false;
+            if (row.status == done.status || row.status == no_memory.status)
+                return false;
     return true;
 }
 static_assert(no_row_repeats_a_common_status());
@@ -151,12 +153,16 @@ const status_row* find_row(std::span<const status_row> rows, int status) noexcep
 
 const status_row* find_status(const char* entry_point_name, int status) noexcept {
     const std::string_view name = as_name(entry_point_name);
-    for (const entry_point& e : entry_points)
-        if (same_name(e.c_name, name) ||
-            (!e.fortran_name.empty() && same_name(e.fortran_name, name))) {
-            const status_row* const row = find_row(e.rows, status);
-            return row ? row : find_row(common_rows, status);
-        }
+    for (const entry_point& e : entry_points) {
+        const bool fortran = !e.fortran_name.empty() && same_name(e.fortran_name, name);
+        if (!fortran && !same_name(e.c_name, name))
+            continue;
+        if (status == done.status)
+            return &done;
+        if (status == no_memory.status)
+            return fortran || e.heap == heap_use::may_run_short ? &no_memory : nullptr;
+        return find_row(e.rows, status);
+    }
     return nullptr;
 }
 

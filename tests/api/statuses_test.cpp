@@ -85,6 +85,22 @@ TEST(Statuses, WhatNoEntryPointReturnsHasNoName) {
     }
 }
 
+// Out of memory only where the call can run short: the rp_ entry points that make records or
+// buffers, and every Fortran entry point, whose argument copies may not be made.
+TEST(Statuses, OutOfMemoryHasANameOnlyWhereTheCallCanRunShort) {
+    for (const char* entry_point :
+         {"rp_read", "rp_new", "rp_allocate", "rp_putdata", "RPREAD", "RPNEW", "RPALLO", "RPPUTD",
+          "RPFIND", "RPDELE", "RPQERY", "RPGETD", "RPGETS", "RPDUMP", "RPINIT"})
+        EXPECT_STREQ(rp_status_name(entry_point, RP_STATUS_NO_MEMORY), "RP_STATUS_NO_MEMORY")
+            << entry_point;
+    for (const char* entry_point :
+         {"rp_find", "rp_delete", "rp_query", "rp_getdata", "rp_getsize", "rp_dump",
+          "rp_initialize", "rp_definitions", "rp_attributedata", "rp_indexes"}) {
+        EXPECT_EQ(rp_status_name(entry_point, RP_STATUS_NO_MEMORY), nullptr) << entry_point;
+        EXPECT_STREQ(rp_status_name(entry_point, RP_STATUS_OK), "RP_STATUS_OK") << entry_point;
+    }
+}
+
 // The names describe what the calls return: a failing call's status reads as its name.
 TEST(Statuses, AFailingCallsStatusReadsAsItsName) {
     int status = -1;

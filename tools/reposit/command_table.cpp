@@ -2,39 +2,77 @@
 // The reposit commands and the help text made from them.
 #include "command_table.h"
 
+#include "child_process.h"
+#include "commands.h"
+#include "dump_commands.h"
+#include "lsp_server.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <array>
+#include <iostream>
 
 namespace reposit_tool {
 
 namespace {
+
+int check(const options& opts, const char*) {
+    return run_check(opts);
+}
+int list(const options& opts, const char*) {
+    return run_list(opts);
+}
+int dump(const options& opts, const char*) {
+    return run_dump(opts);
+}
+
+// The client's messages are counted in bytes: no line-end translation on either stream.
+int serve_language_client(const options&, const char* argv0) {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::ios::sync_with_stdio(false);
+    return run_language_server(std::cin, std::cout, own_program(argv0));
+}
 
 constexpr std::array commands{
     command_row{"check", command::check, "[-d DIR] [--format=FORMAT] [--strict] FILE...",
                 "prints every diagnostic with the tool's notes on it, and warns of\n"
                 "what the library lets pass: long lines, a byte-order mark, cut names,\n"
                 "values after an instance attribute's name, a definition still open at\n"
-                "the end of the last file.\n"},
+                "the end of the last file.\n",
+                check},
     command_row{"list", command::list, "[-d DIR] [--format=FORMAT] [--strict] FILE...",
                 "prints one line per definition read, in file order: its kind, its\n"
                 "name, its root object (templates) or its template (accesses and\n"
-                "instances), and its memory in bytes; diagnostics go to standard error.\n"},
+                "instances), and its memory in bytes; diagnostics go to standard error.\n",
+                list},
     command_row{"dump", command::dump,
                 "[-d DIR] [--format=FORMAT] [--strict] [-t] [-a] [-i] [-o OUT] FILE...",
                 "writes the repository dump to OUT or to standard output (-t templates,\n"
                 "-a accesses, -i instances; all when none is given); diagnostics go to\n"
-                "standard error.\n"},
+                "standard error.\n",
+                dump},
     command_row{"json", command::json, "[--memory] DUMP [-o OUT]",
                 "writes the dump as JSON (docs/json.md) to OUT or standard output; with\n"
-                "--memory, each object also has its memory and its subtree's, in bytes.\n"},
+                "--memory, each object also has its memory and its subtree's, in bytes.\n",
+                run_dump_file_command},
     command_row{"diff", command::diff, "[--format=json] A.dump B.dump",
                 "prints what differs, one line each, by path; exits 0 when the dumps are\n"
-                "equal, 1 when they differ, 2 when one cannot be read.\n"},
+                "equal, 1 when they differ, 2 when one cannot be read.\n",
+                run_dump_file_command},
     command_row{"view", command::view, "DUMP [-o OUT.html]",
-                "writes one self-contained HTML page that shows the dump.\n"},
+                "writes one self-contained HTML page that shows the dump.\n",
+                run_dump_file_command},
     command_row{"lsp", command::lsp, "[--stdio]",
                 "serves an editor as a language server on standard input and output\n"
                 "(diagnostics, hover, definition, completion, symbols, folding); a\n"
-                "reposit.model file lists a model's files in the order they are read.\n"},
+                "reposit.model file lists a model's files in the order they are read.\n",
+                serve_language_client},
 };
 
 constexpr std::string_view usage_indent = "       ";
@@ -97,6 +135,13 @@ void append_description(std::string& text, const command_row& row) {
 const command_row* command_named(std::string_view name) {
     for (const command_row& row : commands)
         if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+const command_row* command_row_of(command what) {
+    for (const command_row& row : commands)
+        if (row.what == what)
             return &row;
     return nullptr;
 }

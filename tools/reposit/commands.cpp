@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace reposit_tool {
 
@@ -114,14 +115,14 @@ class definition_reading {
             failed_ = true;
             return;
         }
-        const scratch_file copy("input");
-        if (input.bytes && !write_bytes(copy.path(), *input.bytes)) {
+        auto copy = std::make_unique<scratch_file>("input", scratch_use::open);
+        if (input.bytes && !write_bytes(copy->path(), *input.bytes)) {
             complain("cannot copy '" + input.shown + "' to the scratch folder " +
                      scratch_folder_shown());
             failed_ = true;
             return;
         }
-        const std::string& read = input.bytes ? copy.path() : input.path;
+        const std::string read = input.bytes ? copy->path() : input.path;
         set_variable(directory_variable, nullptr);
         int status = 0;
         rp_read(directory_variable, read.c_str(), &status);
@@ -134,6 +135,10 @@ class definition_reading {
             complain("out of memory: '" + input.shown +
                      "' was read only up to the line that did not fit");
         failed_ = failed_ || status == 1 || status == RP_STATUS_NO_MEMORY;
+        // A copy reached by the path of its descriptor stays open while the library runs:
+        // the library reads each path once, and the next copy would get the same path.
+        if (!copy->named())
+            reached_by_descriptor_.push_back(std::move(copy));
     }
 
     // Prints what the last call wrote to the message file, showing the file `read` by the
@@ -192,7 +197,8 @@ class definition_reading {
         pending_.clear();
     }
 
-    const scratch_file messages_{"messages"};
+    const scratch_file messages_{"messages", scratch_use::open};
+    std::vector<std::unique_ptr<scratch_file>> reached_by_descriptor_; // copies the library read
     const library_session library_;
     std::ifstream in_;    // the message file, read as the library writes it
     std::string pending_; // a line read without its line end yet
@@ -246,7 +252,7 @@ std::optional<std::string> read_back(const scratch_file& dump) {
 std::optional<std::string> dump_of_definitions(std::string_view bytes, const std::string& shown,
                                                int& result) {
     const options opts;
-    const scratch_file dump("dump");
+    const scratch_file dump("dump", scratch_use::open);
     const dumped d = read_and_dump(opts, dump.path(), true, {true, true, true},
                                    [&](definition_reading& reading) {
                                        reading.read({shown, shown, std::string(bytes)});
@@ -269,7 +275,7 @@ int run_check(const options& opts) {
 }
 
 int run_list(const options& opts) {
-    const scratch_file dump("dump");
+    const scratch_file dump("dump", scratch_use::open);
     definition_outline outline;
     const dumped d = read_and_dump(
         opts, dump.path(), true, {true, true, true},
@@ -284,7 +290,7 @@ int run_list(const options& opts) {
 }
 
 int run_dump(const options& opts) {
-    const scratch_file dump_copy("dump");
+    const scratch_file dump_copy("dump", scratch_use::open);
     const bool to_scratch = !opts.output;
     const dumped d = read_and_dump(opts, to_scratch ? dump_copy.path() : *opts.output, to_scratch,
                                    {opts.templates, opts.accesses, opts.instances},

@@ -2,7 +2,7 @@
 // The reposit tool's commands on dump files: json, diff and view.
 #include "dump_commands.h"
 
-#include "child_check.h"
+#include "child_process.h"
 #include "commands.h"
 #include "dump_diff.h"
 #include "dump_reader.h"
@@ -61,23 +61,24 @@ struct loading {
     bool library_used = false;
 };
 
-// The dump of a definition file's `bytes` as `reposit dump` writes it in a child process,
-// which reads a scratch copy; its diagnostics go to standard error with the copy shown as
-// `shown`, as they would in this process. `result` is the child's exit code.
+// The dump of a definition file's `bytes` as `reposit dump -` writes it in a child process,
+// which reads a scratch copy as its standard input; its diagnostics go to standard error with
+// the input shown as `shown`, as they would in this process. `result` is the child's exit
+// code.
 std::optional<std::string> dump_in_child(const char* argv0, std::string_view bytes,
                                          const std::string& shown, int& result) {
     result = failed;
-    const scratch_file copy("input");
+    const scratch_file copy("input", scratch_use::open);
     if (!write_bytes(copy.path(), bytes)) {
         std::cerr << "reposit: cannot copy '" << shown << "' to the scratch folder "
                   << scratch_folder_shown() << "\n";
         return std::nullopt;
     }
     const std::string program = own_program(argv0);
-    tool_child child(program, {"dump", copy.path()}, true);
+    tool_child child(program, {"dump", "-"}, true, copy.path());
     std::optional<std::string> dumped = child.finish();
     if (const std::optional<std::string> errors = child.errors())
-        std::cerr << shown_as(*errors, copy.path(), shown);
+        std::cerr << shown_as(*errors, "<stdin>", shown);
     if (!dumped) {
         std::cerr << "reposit: cannot read '" << shown << "' in a child process ('" << program
                   << " dump')\n";

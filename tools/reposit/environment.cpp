@@ -2,12 +2,27 @@
 // The process environment and scratch files the reposit tool needs around the library.
 #include "environment.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
+
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace reposit_tool {
 
@@ -51,24 +66,221 @@ std::filesystem::path scratch_folder() {
     return named && *named ? std::filesystem::path(named) : std::filesystem::path(".");
 }
 
+// The names of this process's scratch files where a signal handler can reach them: fixed
+// room, each name written whole before its slot is marked ready, so that a handler never reads
+// half of one. A name too long for a slot, or one beyond the slots, is removed only the
+// ordinary way, or by a later run once this process is gone.
+constexpr std::size_t name_room = 1024;
+enum slot_state : int { free_slot, writing, ready };
+struct name_slot {
+    std::atomic<int> state{free_slot};
+    char name[name_room] = {};
+};
+constinit name_slot name_slots[64];
+
+int take_slot(const std::string& name) noexcept {
+    if (name.size() >= name_room)
+        return -1;
+    for (int i = 0; i < static_cast<int>(std::size(name_slots)); ++i) {
+        int expected = free_slot;
+        if (name_slots[i].state.compare_exchange_strong(expected, writing)) {
+            std::memcpy(name_slots[i].name, name.c_str(), name.size() + 1);
+            name_slots[i].state.store(ready);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void give_back(int slot) noexcept {
+    if (slot >= 0)
+        name_slots[slot].state.store(free_slot);
+}
+
+// Removes every named scratch file; safe in a signal handler.
+void remove_named() noexcept {
+    for (const name_slot& slot : name_slots)
+        if (slot.state.load() == ready)
+#ifdef _WIN32
+            DeleteFileA(slot.name);
+#else
+            unlink(slot.name);
+#endif
+}
+
+#ifdef _WIN32
+
+unsigned long own_process() {
+    return static_cast<unsigned long>(_getpid());
+}
+
+bool process_runs(unsigned long id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (!process)
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+}
+
+// Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the named scratch files go,
+// then the next handler, the system's, ends the process.
+BOOL WINAPI on_console_event(DWORD) noexcept {
+    remove_named();
+    return FALSE;
+}
+
+void watch_ending_signals() {
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+#else
+
+unsigned long own_process() {
+    return static_cast<unsigned long>(getpid());
+}
+
+bool process_runs(unsigned long id) {
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The named scratch files go, then the signal ends the process as it would have.
+void on_ending_signal(int signal) noexcept {
+    remove_named();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal); // blocked until the handler returns, then fatal
+}
+
+// Only signals left at their default: one the caller ignores (nohup) stays ignored.
+void watch_ending_signals() {
+    struct sigaction handler {};
+    handler.sa_handler = on_ending_signal;
+    sigemptyset(&handler.sa_mask);
+    for (const int signal : ending_signals)
+        sigaddset(&handler.sa_mask, signal);
+    for (const int signal : ending_signals) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && !(before.sa_flags & SA_SIGINFO) &&
+            before.sa_handler == SIG_DFL)
+            sigaction(signal, &handler, nullptr);
+    }
+}
+
+#endif
+
+// The process that made a scratch file, by its name "reposit-PURPOSE-PID-RANDOM.txt";
+// nothing for a name of another form.
+std::optional<unsigned long> maker_of(std::string_view name) {
+    constexpr std::string_view start = "reposit-", end = ".txt";
+    if (!name.starts_with(start) || !name.ends_with(end))
+        return std::nullopt;
+    name = name.substr(start.size(), name.size() - start.size() - end.size());
+    const auto number_before = [&](std::string_view& rest) -> std::optional<unsigned long> {
+        const std::size_t dash = rest.rfind('-');
+        const std::string_view digits = dash == rest.npos ? rest : rest.substr(dash + 1);
+        if (dash == rest.npos || digits.empty() || digits.size() > 20 ||
+            digits.find_first_not_of("0123456789") != digits.npos)
+            return std::nullopt;
+        rest = rest.substr(0, dash);
+        return std::stoul(std::string(digits));
+    };
+    const bool random = number_before(name).has_value();
+    const std::optional<unsigned long> maker = random ? number_before(name) : std::nullopt;
+    if (!maker || name.empty() ||
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != name.npos)
+        return std::nullopt;
+    return maker;
+}
+
+// Scratch files of processes that no longer run, an hour old or more (younger ones may be of a
+// process this one cannot see, beside another set of process numbers): what a process ended
+// by SIGKILL, or by a crash, left. Only what this user may remove goes.
+void remove_stale_scratch(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const unsigned long self = own_process();
+    for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error);
+         !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::optional<unsigned long> maker = maker_of(entry->path().filename().string());
+        if (!maker || *maker == self || process_runs(*maker))
+            continue;
+        std::error_code unreadable;
+        if (entry->is_regular_file(unreadable) && entry->last_write_time(unreadable) < old &&
+            !unreadable)
+            fs::remove(entry->path(), unreadable);
+    }
+}
+
+// Once per process, before its first scratch file: the signal handlers, and the sweep of what
+// ended processes left. The sweep is a courtesy: running short of memory skips it.
+void prepare_scratch() {
+    static constinit std::atomic<bool> prepared{false};
+    if (prepared.exchange(true))
+        return;
+    watch_ending_signals();
+    try {
+        remove_stale_scratch(scratch_folder());
+    } catch (const std::exception&) {
+    }
+}
+
+std::string fresh_name(const char* purpose) {
+    std::random_device entropy;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
+    return (scratch_folder() /
+            ("reposit-" + std::string(purpose) + "-" + std::to_string(own_process()) + "-" +
+             std::to_string(random()) + ".txt"))
+        .string();
+}
+
 } // namespace
 
 std::string scratch_folder_shown() {
     return "'" + scratch_folder().string() + "' (" + scratch_variable + ")";
 }
 
-scratch_file::scratch_file(const char* purpose) {
-    std::random_device entropy;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
-    path_ = (scratch_folder() /
-             ("reposit-" + std::string(purpose) + "-" + std::to_string(random()) + ".txt"))
-                .string();
+scratch_file::scratch_file(const char* purpose, scratch_use use) {
+    prepare_scratch();
+    name_ = fresh_name(purpose);
+    path_ = name_;
+    slot_ = take_slot(name_);
+#ifndef _WIN32
+    if (use != scratch_use::open)
+        return;
+    // A file that cannot be made here stays a name: whoever opens it next fails and says so.
+    descriptor_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor_ < 0)
+        return;
+#ifdef __linux__
+    std::string by_descriptor = "/proc/self/fd/" + std::to_string(descriptor_);
+    if (::access(by_descriptor.c_str(), R_OK | W_OK) == 0 && ::unlink(name_.c_str()) == 0) {
+        give_back(slot_);
+        slot_ = -1;
+        path_ = std::move(by_descriptor);
+        name_.clear();
+    }
+#endif
+#else
+    (void)use;
+#endif
 }
 
 // Allocates nothing, since it also runs while an allocation failure unwinds.
 scratch_file::~scratch_file() {
-    std::remove(path_.c_str());
+    give_back(slot_);
+    if (!name_.empty())
+        std::remove(name_.c_str());
+#ifndef _WIN32
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+#endif
 }
 
 std::string shown_as(std::string text, const std::string& copy, const std::string& shown) {

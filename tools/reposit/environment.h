@@ -21,18 +21,34 @@ std::string definition_path(const std::optional<std::string>& directory, const s
 // when that is no directory, so that the files fail there and the message says where.
 std::string scratch_folder_shown();
 
-// A file name in the scratch folder that no other process uses; the file is removed when
-// the object goes away.
+// How a scratch file lives. `named`: a name that the caller, and whoever it hands the name
+// to, creates and opens the file by. `open`: the file is made and held open at once, and where
+// an open file can lose its name and still be opened again by the path of its descriptor
+// (Linux), its name is given up at once, so that nothing of it stays in the folder however
+// the process ends; elsewhere it keeps its name, as a named one.
+enum class scratch_use { named, open };
+
+// A file in the scratch folder that no other process uses, named
+// "reposit-PURPOSE-PID-RANDOM.txt" after the process that made it. The file is removed when
+// the object goes away, or when the process ends by SIGTERM, SIGINT or SIGHUP (Ctrl-C, Ctrl-Break
+// or a closed console on Windows) while it has its name. The first one a process makes also
+// removes the scratch files of processes that no longer run, once an hour old.
 class scratch_file {
   public:
-    explicit scratch_file(const char* purpose);
+    explicit scratch_file(const char* purpose, scratch_use use = scratch_use::named);
     ~scratch_file();
     scratch_file(const scratch_file&) = delete;
     scratch_file& operator=(const scratch_file&) = delete;
+    // The path to create or open the file by: its name, or the path of its descriptor.
     const std::string& path() const { return path_; }
+    // Whether the file still has its name in the scratch folder.
+    bool named() const { return !name_.empty(); }
 
   private:
     std::string path_;
+    std::string name_; // empty once the name is given up
+    int descriptor_ = -1;
+    int slot_ = -1; // where the signal handlers find the name
 };
 
 // `text` with every mention of the scratch copy `copy` shown as the input's name `shown`, as

@@ -3,7 +3,7 @@
 // folding from the model, for the documents a client opens.
 #include "lsp_server.h"
 
-#include "child_check.h"
+#include "child_process.h"
 #include "definition_model.h"
 #include "document_queries.h"
 #include "environment.h"

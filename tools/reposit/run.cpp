@@ -2,19 +2,10 @@
 // The reposit tool from its command line to its exit status.
 #include "run.h"
 
-#include "child_check.h"
 #include "command_table.h"
-#include "commands.h"
-#include "dump_commands.h"
-#include "lsp_server.h"
 #include "options.h"
 
 #include "reposit_int/reposit_int.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <cstdio>
 #include <exception>
@@ -29,16 +20,6 @@ namespace {
 
 constexpr int failed = 2;
 
-// The client's messages are counted in bytes: no line-end translation on either stream.
-int serve_language_client(const char* argv0) {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    std::ios::sync_with_stdio(false);
-    return run_language_server(std::cin, std::cout, own_program(argv0));
-}
-
 int run_command(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const parse_result result = parse_options(arguments);
@@ -48,27 +29,16 @@ int run_command(int argc, char** argv) {
         return failed;
     }
     const options& opts = *result.parsed;
-    switch (opts.what) {
-    case command::help:
+    if (opts.what == command::help) {
         std::cout << help_text();
         return 0;
-    case command::version:
+    }
+    if (opts.what == command::version) {
         std::cout << "reposit " << RP_VERSION_STRING << "\n";
         return 0;
-    case command::check:
-        return run_check(opts);
-    case command::list:
-        return run_list(opts);
-    case command::dump:
-        return run_dump(opts);
-    case command::lsp:
-        return serve_language_client(argv[0]);
-    case command::json:
-    case command::diff:
-    case command::view:
-        return run_dump_file_command(opts, argv[0]);
     }
-    return failed;
+    const command_row* const row = command_row_of(opts.what);
+    return row ? row->run(opts, argv[0]) : failed;
 }
 
 // The exit code, unless what went to standard output did not all get there (a full disk

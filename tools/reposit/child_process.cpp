@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Runs the tool again in a child process and collects what it prints.
-#include "child_check.h"
+#include "child_process.h"
 
 #include "environment.h"
 #include "input_once.h"
@@ -66,13 +66,18 @@ using handle_owner = std::unique_ptr<void, handle_closer>;
 } // namespace
 
 tool_child::tool_child(const std::string& program, const std::vector<std::string>& arguments,
-                       bool keep_errors)
-    : output_("child-output"),
-      errors_(keep_errors ? std::make_unique<scratch_file>("child-errors") : nullptr) {
+                       bool keep_errors, const std::string& input)
+    : output_("child-output", scratch_use::open),
+      errors_(keep_errors ? std::make_unique<scratch_file>("child-errors", scratch_use::open)
+                          : nullptr) {
     const handle_owner out(inherited(output_.path().c_str(), GENERIC_WRITE, CREATE_ALWAYS));
     // The child must not read the caller's input (the language server's carries the client's
     // messages).
     const handle_owner nothing(inherited("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
+    const handle_owner given(input.empty() ? INVALID_HANDLE_VALUE
+                                           : inherited(input.c_str(), GENERIC_READ, OPEN_EXISTING));
+    if (!input.empty() && given.get() == INVALID_HANDLE_VALUE)
+        return;
     const handle_owner error_file(
         errors_ ? inherited(errors_->path().c_str(), GENERIC_WRITE, CREATE_ALWAYS)
                 : INVALID_HANDLE_VALUE);
@@ -84,7 +89,7 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nothing.get();
+    startup.hStdInput = input.empty() ? nothing.get() : given.get();
     startup.hStdOutput = out.get();
     startup.hStdError = errors_ ? error_file.get() : nothing.get();
     PROCESS_INFORMATION child{};
@@ -113,9 +118,10 @@ std::string own_program(const char* argv0) {
 }
 
 tool_child::tool_child(const std::string& program, const std::vector<std::string>& arguments,
-                       bool keep_errors)
-    : output_("child-output"),
-      errors_(keep_errors ? std::make_unique<scratch_file>("child-errors") : nullptr) {
+                       bool keep_errors, const std::string& input)
+    : output_("child-output", scratch_use::open),
+      errors_(keep_errors ? std::make_unique<scratch_file>("child-errors", scratch_use::open)
+                          : nullptr) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -128,7 +134,10 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
         return;
     // The child must not read the caller's input (the language server's carries the client's
     // messages).
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // The file actions run in the child before it starts the program, while it still holds
+    // the descriptors a scratch file's path may name.
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                     O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, output_.path().c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errors_ ? errors_->path().c_str() : "/dev/null",

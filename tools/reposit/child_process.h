@@ -16,13 +16,14 @@ namespace reposit_tool {
 // This program's own path, for running it again; `argv0` when the system cannot tell.
 std::string own_program(const char* argv0);
 
-// `program ARGUMENTS...` running beside the caller, its standard input the null device, its
-// standard output caught for finish(), its standard error caught for errors() or, when not
-// asked for, the null device. The child is waited for when the object goes away.
+// `program ARGUMENTS...` running beside the caller, its standard input the file `input` or
+// else the null device, its standard output caught for finish(), its standard error caught
+// for errors() or, when not asked for, the null device. The child is waited for when the
+// object goes away.
 class tool_child {
   public:
     tool_child(const std::string& program, const std::vector<std::string>& arguments,
-               bool keep_errors = false);
+               bool keep_errors = false, const std::string& input = {});
     ~tool_child();
     tool_child(const tool_child&) = delete;
     tool_child& operator=(const tool_child&) = delete;
