@@ -11,8 +11,8 @@
  * Every entry point except rp_close and the conversion routines reports through a status
  * out-parameter: 0 on success, a small positive code on failure. Failures are also written
  * as numbered messages to the message file opened by rp_initialize. Those that make records
- * or buffers (rp_read, rp_new, rp_allocate, rp_putdata) and every Fortran entry point may
- * also report RP_STATUS_NO_MEMORY (below), which has no message.
+ * or buffers (rp_read, rp_new, rp_allocate, rp_putdata, rp_save, rp_restore) and every
+ * Fortran entry point may also report RP_STATUS_NO_MEMORY (below), which has no message.
  *
  * Any thread may call any entry point: one process lock serializes the calls, so concurrent
  * callers get what some serialized run of their calls gives. rp_lock and rp_unlock (below)
@@ -57,8 +57,9 @@ typedef struct rp_object rp_object;
  * stays done: rp_new and rp_allocate create nothing; rp_read keeps what the file gave up to
  * the line whose record could not be made, as if the file ended there, and a path it could
  * not note as read may be read by a later call; rp_putdata stores every value but those of
- * the buffers it could not make (those attributes hold no data); an RP... entry point whose
- * argument copies cannot be made calls nothing. */
+ * the buffers it could not make (those attributes hold no data); rp_save writes nothing and
+ * rp_restore makes nothing; an RP... entry point whose argument copies cannot be made calls
+ * nothing. */
 enum { RP_STATUS_NO_MEMORY = 9 };
 
 /* ---- Named statuses and values --------------------------------------------------------- */
