@@ -33,6 +33,8 @@ _PROTOTYPES: dict[str, list[type]] = {
     "rp_close": [],
     "rp_read": [c_char_p, c_char_p, _int_p],
     "rp_dump": [c_char_p, c_int, c_int, c_int, _int_p],
+    "rp_save": [c_char_p, c_char_p, _int_p],
+    "rp_restore": [c_char_p, c_char_p, _int_p],
     "rp_new": [c_char_p, c_char_p, _ptr, _int_p],
     "rp_find": [c_char_p, _ptr, _int_p],
     "rp_delete": [c_char_p, _int_p],

@@ -36,7 +36,7 @@ _NO_HANDLE = (1 << (8 * ctypes.sizeof(c_void_p))) - 1  # what rp_query leaves in
 _NOT_FOUND = {
     "RP_NEW_NO_SUCH_TEMPLATE", "RP_DELETE_NO_SUCH_INSTANCE", "RP_OBJECT_NO_SUCH_INSTANCE",
     "RP_OBJECT_NO_SUCH_KIND", "RP_TRANSFER_NO_SUCH_INSTANCE", "RP_TRANSFER_NO_SUCH_ACCESS",
-    "RP_INSPECT_NO_SUCH_DEFINITION",
+    "RP_INSPECT_NO_SUCH_DEFINITION", "RP_SAVE_NO_SUCH_INSTANCE",
 }
 
 
@@ -348,6 +348,28 @@ class Repository:
         """Writes the selected kinds to a new text file."""
         self._call("rp_dump", _path(path, "path"), int(bool(templates)), int(bool(accesses)),
                    int(bool(instances)))
+
+    # ---- Saved files --------------------------------------------------------------------
+
+    def save(self, path: PathLike, instance: Optional[Union[Name, Instance]] = None) -> None:
+        """Writes the instance, or every instance when none is given, to a saved file with
+        every value exactly; a file of that name is replaced only once the new one is whole."""
+        name = b"" if instance is None else self._named(instance, Instance, "instance")
+        self._call("rp_save", _path(path, "path"), name)
+
+    def restore(self, path: PathLike, directory_variable: Optional[Name] = None
+                ) -> list[Instance]:
+        """Makes the instances of a saved file again, as they were saved, and gives them in
+        the file's order; all or none: when it raises, none of them was made. The path is
+        taken as :meth:`read` takes it."""
+        lib = self.lib
+        variable = b"" if directory_variable is None else _text(directory_variable,
+                                                               "directory_variable")
+        with lib.guard:
+            before = len(self._definition_names(INSTANCE))
+            self._call("rp_restore", variable, _path(path, "path"))
+            # Restored instances join the end of the list, in the file's order.
+            return [Instance(self, name) for name in self._definition_names(INSTANCE)[before:]]
 
     # ---- Instances ----------------------------------------------------------------------
 
