@@ -50,6 +50,15 @@ void disarm_exit_hook() noexcept {
     FlsSetValue(exit_slot, nullptr);
 }
 
+// A process has a few thousand slots, and a host may load and unload copies of the library
+// again and again: an unloaded library gives its slot back, and with it a callback that would
+// point into code no longer mapped.
+[[gnu::destructor]] void give_back_exit_slot() noexcept {
+    if (exit_slot != FLS_OUT_OF_INDEXES)
+        FlsFree(exit_slot);
+    exit_slot = FLS_OUT_OF_INDEXES;
+}
+
 #else
 
 using thread_id = pthread_t;

@@ -462,8 +462,8 @@ def case_burst_of_changes(program, _):
 
 def case_scratch_removed_when_stopped(program, _):
     # The copies of unsaved texts go with the server on SIGTERM, SIGINT and SIGHUP; those of
-    # a server that could not remove them (SIGKILL) go when the next one starts, and those of
-    # a running process stay.
+    # a server that could not remove them (SIGKILL) go when the next one starts, once an hour
+    # old, and those of a running process stay.
     with tempfile.TemporaryDirectory() as tmp:
         env = dict(os.environ, TMPDIR=tmp)
         scratch = lambda: sorted(p.name for p in pathlib.Path(tmp).glob("reposit-lsp-*"))
@@ -483,10 +483,16 @@ def case_scratch_removed_when_stopped(program, _):
         pathlib.Path(tmp, "reposit-lsp-%d-1" % dead.pid).mkdir()
         running = pathlib.Path(tmp, "reposit-lsp-%d-2" % os.getpid())
         running.mkdir()
+        hours_ago = os.path.getmtime(tmp) - 7200
+        for name in scratch():
+            os.utime(pathlib.Path(tmp, name), (hours_ago, hours_ago))
+        # A young one may be of a server beside another set of process ids: it stays.
+        young = pathlib.Path(tmp, "reposit-lsp-%d-3" % dead.pid)
+        young.mkdir()
         client, _ = started(program, env=env)
-        assert running.exists() and len(scratch()) == 2, scratch()
+        assert running.exists() and young.exists() and len(scratch()) == 3, scratch()
         assert client.close() == 0
-        assert scratch() == [running.name], scratch()
+        assert scratch() == sorted([running.name, young.name]), scratch()
 
 
 def peak_kilobytes(client):

@@ -90,6 +90,11 @@ BOOL WINAPI on_console_event(DWORD type) {
     e.what = server_event::kind::stop;
     e.signal = type == CTRL_C_EVENT ? 2 : 15;
     queue->push(std::move(e));
+    // The process ends as this returns when the console closes: the server is given a few
+    // seconds to end its checks and remove its scratch folder first.
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
+        for (int waited = 0; console_queue.load() && waited < 50; ++waited)
+            Sleep(100);
     return TRUE;
 }
 

@@ -69,18 +69,23 @@ fs::path temporary_folder() {
     return error ? fs::path(".") : folder;
 }
 
-// Removes the scratch folders of servers that ended without removing theirs.
+// Removes the scratch folders of servers that ended without removing theirs, once they are
+// an hour old: a younger one may be of a server this one cannot see, with process ids of
+// its own (a container sharing the folder). A server whose folder goes all the same makes
+// it again with its next check.
 void remove_stale(const fs::path& folder) {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         const unsigned long id = id_in(entries->path().filename().string());
         std::error_code kind;
-        if (id != 0 && id != own_id() && entries->is_directory(kind) &&
-            !entries->is_symlink(kind) && !running(id)) {
-            std::error_code removed;
-            fs::remove_all(entries->path(), removed);
-        }
+        if (id == 0 || id == own_id() || !entries->is_directory(kind) ||
+            entries->is_symlink(kind) || entries->last_write_time(kind) >= old || kind ||
+            running(id))
+            continue;
+        std::error_code removed;
+        fs::remove_all(entries->path(), removed);
     }
 }
 

@@ -134,6 +134,13 @@ struct model_inputs {
     std::vector<model_refusal> refusals;
 };
 
+std::shared_ptr<const definition_model> model_of(const model_inputs& in) {
+    auto model = std::make_shared<definition_model>();
+    for (std::size_t i = 0; i < in.list.files.size(); ++i)
+        model->follow(in.list.files[i].path, in.texts[i]);
+    return model;
+}
+
 // A check in flight: the checker's process, waited for by a thread of its own, with what
 // its answer is read against.
 struct check_run {
@@ -294,8 +301,11 @@ void language_server::opened(const json& params) {
     d.text = item.at("text").get<std::string>();
     d.version = item.value("version", 0L);
     const std::string uri = d.uri;
-    if (const auto was = documents_.find(uri); was != documents_.end())
+    // Opened again without a close: its check in flight stays the one.
+    if (const auto was = documents_.find(uri); was != documents_.end()) {
         d.generation = was->second.generation + 1;
+        d.running = was->second.running;
+    }
     touched(documents_[uri] = std::move(d));
 }
 
@@ -455,9 +465,7 @@ json language_server::not_checked(const document& d, const std::string& why, lon
 void language_server::start_check(document& d) {
     d.wanted = false;
     model_inputs in = gather(d);
-    auto model = std::make_shared<definition_model>();
-    for (std::size_t i = 0; i < in.list.files.size(); ++i)
-        model->follow(in.list.files[i].path, in.texts[i]);
+    std::shared_ptr<const definition_model> model = model_of(in);
     remember_model(d, in, model);
     if (!in.refusals.empty()) {
         const model_refusal& first = in.refusals.front();
@@ -716,10 +724,7 @@ const document* language_server::model_at(const json& params) {
     document& d = found->second;
     if (d.model_generation != d.generation) {
         const model_inputs in = gather(d);
-        auto model = std::make_shared<definition_model>();
-        for (std::size_t i = 0; i < in.list.files.size(); ++i)
-            model->follow(in.list.files[i].path, in.texts[i]);
-        remember_model(d, in, std::move(model));
+        remember_model(d, in, model_of(in));
     }
     return &d;
 }
