@@ -79,6 +79,8 @@ class name_word {
             text_ = word;
             return true;
         }
+        if (quoted_length(word) != word.size())
+            return false; // a quote that does not close
         const std::string_view inside = word.substr(1, word.size() - 2);
         heap::scratch_text& decoded = decoded_.emplace(inside.size());
         if (!decoded)
@@ -451,7 +453,7 @@ bool restorer::take_string(rp_attribute& attribute, words& line) noexcept {
     std::int32_t length = 0;
     if (!line.next(word) || !parse_count(word, length))
         return malformed(fault::number);
-    if (!line.next(word) || word.size() < 2 || !word.starts_with('"') || !word.ends_with('"'))
+    if (!line.next(word) || quoted_length(word) != word.size())
         return malformed(fault::quoted);
     const std::string_view inside = word.substr(1, word.size() - 2);
     if (length == 0)

@@ -478,6 +478,8 @@ TEST(SavedFaults, EachFaultIsRefusedWithItsMessageAndLeavesNothing) {
          malformed(7, "Malformed quoted text")},
         {"a byte that must be escaped", replaced(text, "\"ab\"", "\"a\tb\""), 2,
          malformed(7, "Malformed quoted text")},
+        {"an unclosed quote in a name", replaced(text, "Object Unit", "Object \"Unit"), 2,
+         malformed(10, "The line is not one of a saved file")},
         {"an unclosed quote", replaced(text, "\"ab\"", "\"ab"), 2,
          malformed(7, "Malformed quoted text")},
         {"two spaces", replaced(text, "count 5", "count  5"), 2, malformed(4, "Malformed number")},
