@@ -44,8 +44,6 @@ namespace {
 
 constexpr std::size_t page_bytes = std::size_t{1} << 16;
 constexpr std::size_t pages_per_chunk = 16;
-// One page more than the chunk's pages, so that they can start at an aligned address.
-constexpr std::size_t chunk_bytes = (pages_per_chunk + 1) * page_bytes;
 constexpr std::size_t bits_per_word = 64;
 constexpr std::size_t most_slots = page_bytes / granule;
 
@@ -58,6 +56,16 @@ struct slab_chunk {
     long long blocks_taken;
     bool going; // marked while idle chunks are given back
 };
+
+namespace {
+
+// The header, then one page more than the chunk's pages, so that they can start at an
+// aligned address after it and still end inside the block: the first page starts less than a
+// page after the header's end. Every byte of every page, up to the last system page that
+// empty pages give back, lies in the block.
+constexpr std::size_t chunk_bytes = sizeof(slab_chunk) + (pages_per_chunk + 1) * page_bytes;
+
+} // namespace
 
 struct slab_page {
     // The next page of its class with a free slot: a page is on its class's list exactly
