@@ -258,9 +258,10 @@ RP_API void rp_getsize(const char* instance_name, const char* access_name, int* 
  * a sequence of calls atomic (a putdata and the getdata that checks it): the calls it makes
  * meanwhile take the lock again without waiting. Each rp_lock needs its rp_unlock on the same
  * thread; while a thread holds the lock every other thread's call waits, so do not hold it
- * across a wait for another thread that calls the library. On POSIX, fork() waits until no
- * other thread holds the lock; the child starts with the lock free, or held by its one thread
- * when that thread held rp_lock at the fork (it then calls rp_unlock as the parent does). */
+ * across a wait for another thread that calls the library. A thread that ends holding it lets
+ * go of it as it ends (not one stopped from outside, by TerminateThread). On POSIX, fork() waits
+ * until no other thread holds the lock; the child starts with the lock free, or held by its one
+ * thread when that thread held rp_lock at the fork (it then calls rp_unlock as the parent does). */
 
 /* Takes the process lock, waiting while another thread holds it; nests on the same thread. */
 RP_API void rp_lock(void) RP_NOEXCEPT;

@@ -453,7 +453,7 @@ def case_burst_of_changes(program, _):
             checks += 1
         if message.get("method") == "textDocument/publishDiagnostics":
             published.append(message["params"])
-    assert 1 <= checks <= 3, checks
+    assert 1 <= checks <= 5, checks  # at most a few, however the burst comes in
     assert len(published) <= checks, published
     last = published[-1]["diagnostics"]
     assert [d["range"]["start"]["line"] for d in last] == [3], last

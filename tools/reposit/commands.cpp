@@ -67,6 +67,10 @@ bool room_to_read(std::string_view bytes) {
     return memory_at_hand(lines * reading_bytes_per_line);
 }
 
+// How many copies of definition files a reading holds open, to reach them by the paths of
+// their descriptors, before later ones keep their names (and go as soon as they are read).
+constexpr std::size_t copies_held_open = 32;
+
 // One definition file to read: its bytes, read once by the tool, and how diagnostics show it.
 struct definition_input {
     std::string path;                 // the path the library would form; "-": standard input
@@ -136,7 +140,11 @@ class definition_reading {
             failed_ = true;
             return;
         }
-        auto copy = std::make_unique<scratch_file>("input", scratch_use::open);
+        // Past a few, copies keep their names: each one held open takes a descriptor.
+        const scratch_use use = reached_by_descriptor_.size() < copies_held_open
+                                    ? scratch_use::open
+                                    : scratch_use::named;
+        auto copy = std::make_unique<scratch_file>("input", use);
         if (input.bytes && !write_bytes(copy->path(), *input.bytes)) {
             complain("cannot copy '" + input.shown + "' to the scratch folder " +
                      scratch_folder_shown());
