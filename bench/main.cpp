@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     rp_bench::register_build_store_read(max_n);
     rp_bench::register_scale(max_n);
     rp_bench::register_dump_file(max_n);
+    rp_bench::register_saved_files(max_n);
     rp_bench::register_editor_response(max_n);
     rp_bench::register_tool_commands(max_n);
     rp_bench::register_threads();

@@ -53,6 +53,11 @@ void register_threads();
 // same bytes (named "<row>_baseline").
 void register_reading(long max_n);
 
+// rp_save of an instance of N Items with its values, with rp_dump of it as its "_baseline";
+// rp_restore of that file, with the instance built by rp_new, rp_allocate and rp_putdata as
+// its "_baseline" (each row deletes what it made).
+void register_saved_files(long max_n);
+
 // `reposit json` of a dump (the tool's reading and JSON writing), with the library's writing
 // of that dump as its "_baseline".
 void register_dump_file(long max_n);

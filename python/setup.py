@@ -45,6 +45,18 @@ def build_library(build_dir: Path) -> Path:
     return found[0]
 
 
+def build_bulk_helper(build_dir: Path, target: Path) -> None:
+    """Compiles reposit/_bulk.c, the loop that makes many objects in one call, into a shared
+    library of its own (it calls the library through an address, so one serves every copy)."""
+    from distutils.ccompiler import new_compiler  # setuptools' own, once setuptools is in
+    from distutils.sysconfig import customize_compiler
+
+    compiler = new_compiler()
+    customize_compiler(compiler)
+    objects = compiler.compile([str(HERE / "reposit" / "_bulk.c")], output_dir=str(build_dir))
+    compiler.link_shared_object(objects, str(target))
+
+
 class build_with_library(build_py):
     def run(self) -> None:
         super().run()
@@ -59,6 +71,7 @@ class build_with_library(build_py):
         with tempfile.TemporaryDirectory(prefix="reposit-build-") as build_dir:
             # copyfile follows the build's symbolic links to the library file itself
             shutil.copyfile(build_library(Path(build_dir)), package / LIBRARY["bundled_name"]())
+            build_bulk_helper(Path(build_dir) / "bulk", package / LIBRARY["bulk_name"]())
 
 
 if bdist_wheel is not None:

@@ -11,8 +11,8 @@
  * Every entry point except rp_close and the conversion routines reports through a status
  * out-parameter: 0 on success, a small positive code on failure. Failures are also written
  * as numbered messages to the message file opened by rp_initialize. Those that make records
- * or buffers (rp_read, rp_new, rp_allocate, rp_putdata) and every Fortran entry point may
- * also report RP_STATUS_NO_MEMORY (below), which has no message.
+ * or buffers (rp_read, rp_new, rp_allocate, rp_putdata, rp_save, rp_restore) and every
+ * Fortran entry point may also report RP_STATUS_NO_MEMORY (below), which has no message.
  *
  * Any thread may call any entry point: one process lock serializes the calls, so concurrent
  * callers get what some serialized run of their calls gives. rp_lock and rp_unlock (below)
@@ -57,8 +57,9 @@ typedef struct rp_object rp_object;
  * stays done: rp_new and rp_allocate create nothing; rp_read keeps what the file gave up to
  * the line whose record could not be made, as if the file ended there, and a path it could
  * not note as read may be read by a later call; rp_putdata stores every value but those of
- * the buffers it could not make (those attributes hold no data); an RP... entry point whose
- * argument copies cannot be made calls nothing. */
+ * the buffers it could not make (those attributes hold no data); rp_save writes nothing and
+ * rp_restore makes nothing; an RP... entry point whose argument copies cannot be made calls
+ * nothing. */
 enum { RP_STATUS_NO_MEMORY = 9 };
 
 /* ---- Named statuses and values --------------------------------------------------------- */
@@ -89,6 +90,15 @@ enum {
     RP_TRANSFER_NO_SUCH_INSTANCE = 1,
     RP_TRANSFER_NO_SUCH_ACCESS = 2,
     RP_TRANSFER_DIFFERENT_TEMPLATES = 3
+};
+/* rp_save */
+enum { RP_SAVE_NOT_WRITTEN = 1, RP_SAVE_NO_SUCH_INSTANCE = 2 };
+/* rp_restore */
+enum {
+    RP_RESTORE_NOT_READ = 1,
+    RP_RESTORE_MALFORMED = 2,
+    RP_RESTORE_DOES_NOT_FIT = 3,
+    RP_RESTORE_INSTANCE_EXISTS = 4
 };
 
 /* the look-inside entry points, rp_definitions to rp_attributedata */
@@ -159,6 +169,26 @@ RP_API void rp_read(const char* directory_variable, const char* definition_file,
 RP_API void rp_dump(const char* dump_path, int with_templates, int with_accesses,
                     int with_instances, int* status) RP_NOEXCEPT;
 
+/* ---- Saved files ------------------------------------------------------------------- */
+/* A saved file holds instances with every object, attribute and value exactly as they are
+ * (the format is docs/saved.md of the sources); the Linux and Windows builds write the same
+ * bytes and read each other's files. */
+
+/* Writes the instance `instance_name`, or every instance when it is null or empty, to the file
+ * `file`, created or replaced. The file is written aside and moved into place once whole, so a
+ * failure leaves a file of that name as it was. Changes nothing in the repository.
+ * status: 0 written; 1 the file could not be created or written in full (message 101);
+ *         2 no such instance (message 102), no file touched. */
+RP_API void rp_save(const char* file, const char* instance_name, int* status) RP_NOEXCEPT;
+/* Reads a file that rp_save wrote, found as rp_read finds a definition file, and makes its
+ * instances again, bound to the templates of those names, which must have been read. All or
+ * nothing: after any failure none of the file's instances exists and no counter has moved.
+ * status: 0 restored; 1 the file could not be opened or read (message 111); 2 it is not a saved
+ *         file, or is cut short or malformed (112, naming the line); 3 a template it names has
+ *         not been read (113), or the saved tree does not fit it (114, 115, naming the object's
+ *         path); 4 an instance of that name exists already (116). */
+RP_API void rp_restore(const char* directory_variable, const char* file, int* status) RP_NOEXCEPT;
+
 /* ---- Instances --------------------------------------------------------------------- */
 
 /* Creates an instance of a template holding only its root object, whose attributes are
@@ -228,9 +258,10 @@ RP_API void rp_getsize(const char* instance_name, const char* access_name, int* 
  * a sequence of calls atomic (a putdata and the getdata that checks it): the calls it makes
  * meanwhile take the lock again without waiting. Each rp_lock needs its rp_unlock on the same
  * thread; while a thread holds the lock every other thread's call waits, so do not hold it
- * across a wait for another thread that calls the library. On POSIX, fork() waits until no
- * other thread holds the lock; the child starts with the lock free, or held by its one thread
- * when that thread held rp_lock at the fork (it then calls rp_unlock as the parent does). */
+ * across a wait for another thread that calls the library. A thread that ends holding it lets
+ * go of it as it ends (not one stopped from outside, by TerminateThread). On POSIX, fork() waits
+ * until no other thread holds the lock; the child starts with the lock free, or held by its one
+ * thread when that thread held rp_lock at the fork (it then calls rp_unlock as the parent does). */
 
 /* Takes the process lock, waiting while another thread holds it; nests on the same thread. */
 RP_API void rp_lock(void) RP_NOEXCEPT;
@@ -355,6 +386,12 @@ RP_API void RPGETS(const char* instance_name, const char* access_name, int64_t* 
                    int64_t* n_int_counts, int64_t* n_reals, int64_t* n_real_counts,
                    int64_t* n_chars, int64_t* n_char_counts, int64_t* status, uint64_t instance_len,
                    uint64_t access_len) RP_NOEXCEPT;
+/* rp_save */
+RP_API void RPSAVE(const char* file, const char* instance_name, int64_t* status, uint64_t file_len,
+                   uint64_t instance_len) RP_NOEXCEPT;
+/* rp_restore */
+RP_API void RPREST(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
+                   uint64_t file_len) RP_NOEXCEPT;
 /* rp_lock */
 RP_API void RPLOCK(void) RP_NOEXCEPT;
 /* rp_unlock */

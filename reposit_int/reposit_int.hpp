@@ -166,6 +166,24 @@ inline void dump(std::string_view path, bool templates = true, bool accesses = t
     detail::check("rp_dump", status);
 }
 
+// ---- Saved files ------------------------------------------------------------------------
+
+// Writes the instance, or every instance when `instance` is empty, to a saved file; a file of
+// that name is replaced only once the new one is whole.
+inline void save(std::string_view path, std::string_view instance = {}) {
+    int status = 0;
+    rp_save(detail::c_name(path), detail::c_name(instance), &status);
+    detail::check("rp_save", status);
+}
+
+// Makes the instances of a saved file again, found as read() finds a definition file; all of
+// them or, when it throws, none.
+inline void restore(std::string_view directory_variable, std::string_view file) {
+    int status = 0;
+    rp_restore(detail::c_name(directory_variable), detail::c_name(file), &status);
+    detail::check("rp_restore", status);
+}
+
 // ---- Instances --------------------------------------------------------------------------
 
 // Creates an instance of a template; returns its root.

@@ -14,17 +14,18 @@
 from ._errors import STATUS_NO_MEMORY, Error, NotFound, OutOfMemory, RepositWarning
 from ._library import LIBRARY_VARIABLE, library_path
 from ._objects import (MISSING_INT, MISSING_REAL, TYPE_NAMES, Access, Definition, Instance,
-                       Object, Template)
+                       Object, ObjectList, Template)
 from ._repository import Data, Repository, Sizes
 from ._version import __version__
 
 for _public in (Error, NotFound, OutOfMemory, RepositWarning, Repository, Data, Sizes, Object,
-                Definition, Template, Access, Instance):
+                ObjectList, Definition, Template, Access, Instance):
     _public.__module__ = __name__
 del _public
 
 __all__ = [
     "Access", "Data", "Definition", "Error", "Instance", "LIBRARY_VARIABLE", "MISSING_INT",
-    "MISSING_REAL", "NotFound", "Object", "OutOfMemory", "Repository", "RepositWarning",
-    "STATUS_NO_MEMORY", "Sizes", "TYPE_NAMES", "Template", "__version__", "library_path",
+    "MISSING_REAL", "NotFound", "Object", "ObjectList", "OutOfMemory", "Repository",
+    "RepositWarning", "STATUS_NO_MEMORY", "Sizes", "TYPE_NAMES", "Template", "__version__",
+    "library_path",
 ]

@@ -21,6 +21,8 @@ from typing import Any, Optional
 
 #: The environment variable that names the library to load instead of the bundled one.
 LIBRARY_VARIABLE = "REPOSIT_INT_LIBRARY"
+#: The one that names the bulk allocation helper (reposit/_bulk.c) to load instead.
+BULK_VARIABLE = "REPOSIT_INT_BULK"
 
 _int_p = POINTER(c_int)
 _ptr = c_void_p  # arrays and out-parameters are passed as plain addresses
@@ -31,6 +33,8 @@ _PROTOTYPES: dict[str, list[type]] = {
     "rp_close": [],
     "rp_read": [c_char_p, c_char_p, _int_p],
     "rp_dump": [c_char_p, c_int, c_int, c_int, _int_p],
+    "rp_save": [c_char_p, c_char_p, _int_p],
+    "rp_restore": [c_char_p, c_char_p, _int_p],
     "rp_new": [c_char_p, c_char_p, _ptr, _int_p],
     "rp_find": [c_char_p, _ptr, _int_p],
     "rp_delete": [c_char_p, _int_p],
@@ -62,6 +66,11 @@ _CODES_ASKED = range(32)
 def bundled_name() -> str:
     """The file name of the library on this platform."""
     return "reposit_int.dll" if sys.platform == "win32" else "libreposit_int.so"
+
+
+def bulk_name() -> str:
+    """The file name of the bulk allocation helper on this platform."""
+    return "reposit_bulk.dll" if sys.platform == "win32" else "libreposit_bulk.so"
 
 
 def library_path() -> Path:
@@ -108,6 +117,7 @@ class Library:
 
     def __init__(self, path: Path, private: bool) -> None:
         folder: Optional[str] = None
+        self._addresses: dict[str, int] = {}
         try:
             load_path = path
             if private:
@@ -127,6 +137,7 @@ class Library:
                                        "reposit_int of its own version") from None
                 restype = c_char_p if name in _NAME_FUNCTIONS else None
                 setattr(self, name, ctypes.CFUNCTYPE(restype, *argtypes)(address))
+                self._addresses[name] = address
         except BaseException:
             if folder:
                 shutil.rmtree(folder, ignore_errors=True)
@@ -152,6 +163,10 @@ class Library:
         function = getattr(self._dll, name)
         setattr(self, name, function)
         return function
+
+    def address(self, entry_point: str) -> int:
+        """Where a declared entry point of this copy is, for C code to call it."""
+        return self._addresses[entry_point]
 
     def status_name(self, entry_point: str, status: int) -> Optional[str]:
         name = self.rp_status_name(entry_point.encode(), status)
@@ -241,3 +256,26 @@ def names_library() -> Library:
         if _names_library is None:
             _names_library = Library(library_path(), private=False)
         return _names_library
+
+
+_bulk: Optional[Any] = None
+_bulk_looked_for = False
+
+
+def allocate_many() -> Optional[Any]:
+    """The bulk helper's ``reposit_allocate_many``: ``REPOSIT_INT_BULK`` when set, else the one
+    in the package; None where there is none, and allocation then loops in Python. It holds
+    no state and serves every copy of the library, so it is loaded once and kept."""
+    global _bulk, _bulk_looked_for
+    with _taking:
+        if not _bulk_looked_for:
+            _bulk_looked_for = True
+            override = os.environ.get(BULK_VARIABLE)
+            path = Path(override) if override else Path(__file__).resolve().parent / bulk_name()
+            if path.is_file():
+                function = ctypes.CDLL(str(path)).reposit_allocate_many
+                function.argtypes = [c_void_p, c_char_p, c_char_p, c_void_p, c_int, c_void_p,
+                                     _int_p]
+                function.restype = c_int
+                _bulk = function
+        return _bulk

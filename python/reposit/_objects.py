@@ -4,7 +4,8 @@
 from __future__ import annotations
 
 import html
-from typing import TYPE_CHECKING, Any, ClassVar, Iterator, Mapping, Optional
+import operator
+from typing import TYPE_CHECKING, Any, ClassVar, Iterator, Mapping, Optional, Sequence, overload
 
 import numpy as np
 
@@ -98,7 +99,8 @@ class Object:
 
     def allocate(self, kind: str, count: Optional[int] = None) -> Any:
         """Adds an object of ``kind`` under this one and gives it; instance objects only.
-        With ``count``, adds that many in one call and gives the list of them, in order."""
+        With ``count``, adds that many in one call and gives them in order, as a
+        :class:`ObjectList`."""
         return self._repo._allocate(self._kind, self._definition, kind, self, count)
 
     def __eq__(self, other: object) -> bool:
@@ -117,6 +119,49 @@ class Object:
 
 
 _KIND_WORDS = {TEMPLATE: "template", ACCESS: "access", INSTANCE: "instance"}
+
+
+class ObjectList(Sequence[Object]):
+    """Objects of one instance, kept as their handles, each :class:`Object` made as it is
+    asked for; what ``allocate(kind, count=n)`` gives. Equal to a list of the same objects."""
+
+    __slots__ = ("_repo", "_definition", "_handles")
+
+    def __init__(self, repo: Repository, definition: bytes, handles: np.ndarray) -> None:
+        self._repo = repo
+        self._definition = definition
+        self._handles = handles
+
+    def _object(self, handle: int) -> Object:
+        return Object(self._repo, INSTANCE, self._definition, handle)
+
+    def __len__(self) -> int:
+        return len(self._handles)
+
+    @overload
+    def __getitem__(self, index: int) -> Object: ...
+
+    @overload
+    def __getitem__(self, index: slice) -> list[Object]: ...
+
+    def __getitem__(self, index: Any) -> Any:
+        if isinstance(index, slice):
+            return [self._object(handle) for handle in self._handles[index].tolist()]
+        return self._object(int(self._handles[operator.index(index)]))
+
+    def __iter__(self) -> Iterator[Object]:
+        return map(self._object, self._handles.tolist())
+
+    def __eq__(self, other: object) -> bool:
+        if not isinstance(other, (list, tuple, ObjectList)) or len(other) != len(self):
+            return False
+        return all(a == b for a, b in zip(self, other))
+
+    __hash__ = None  # type: ignore[assignment]
+
+    def __repr__(self) -> str:
+        name = self._definition.decode("utf-8", "surrogateescape")
+        return f"<{len(self)} objects of instance {name!r}>"
 
 
 class Definition:

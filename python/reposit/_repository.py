@@ -17,7 +17,7 @@ from . import _library
 from ._errors import Error, NotFound, OutOfMemory, RepositWarning
 from ._library import Library
 from ._objects import (ACCESS, INSTANCE, MISSING_INT, MISSING_REAL, TEMPLATE, Access, Definition,
-                       Instance, Object, Template, Value)
+                       Instance, Object, ObjectList, Template, Value)
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Name = Union[str, bytes]
@@ -36,7 +36,7 @@ _NO_HANDLE = (1 << (8 * ctypes.sizeof(c_void_p))) - 1  # what rp_query leaves in
 _NOT_FOUND = {
     "RP_NEW_NO_SUCH_TEMPLATE", "RP_DELETE_NO_SUCH_INSTANCE", "RP_OBJECT_NO_SUCH_INSTANCE",
     "RP_OBJECT_NO_SUCH_KIND", "RP_TRANSFER_NO_SUCH_INSTANCE", "RP_TRANSFER_NO_SUCH_ACCESS",
-    "RP_INSPECT_NO_SUCH_DEFINITION",
+    "RP_INSPECT_NO_SUCH_DEFINITION", "RP_SAVE_NO_SUCH_INSTANCE",
 }
 
 
@@ -219,19 +219,22 @@ class Repository:
                 raise Error("open", None, explanation="this repository is open already")
             lib = _library.load()
             status = c_int()
-            with lib.guard:
-                lib.rp_initialize(self._messages, byref(status))
-                if status.value:
-                    lib.rp_close()
-                    raise Error("rp_initialize", status.value, explanation="cannot create "
-                                f"the message file {self.messages_path!r}",
-                                status_name=lib.status_name("rp_initialize", status.value))
-            self._lib = lib
-            self._seen = 0
-            # A repository collected while open closes: in a notebook, a cell that opens one
-            # again drops the one it opened before.
-            self._closing = weakref.finalize(self, _close_library, lib)
-            self._closing.atexit = False  # at exit other threads may still hold the lock
+            try:
+                with lib.guard:
+                    lib.rp_initialize(self._messages, byref(status))
+                    if status.value:
+                        raise Error("rp_initialize", status.value, explanation="cannot create "
+                                    f"the message file {self.messages_path!r}",
+                                    status_name=lib.status_name("rp_initialize", status.value))
+                # A repository collected while open closes: in a notebook, a cell that opens
+                # one again drops the one it opened before.
+                closing = weakref.finalize(self, _close_library, lib)
+                closing.atexit = False  # at exit other threads may still hold the lock
+                self._lib, self._closing, self._seen = lib, closing, 0
+            except BaseException:  # a failure, or an interrupt, before the repository is open
+                if self._lib is not lib:
+                    _close_library(lib)  # its message file closed before its copy goes
+                raise
         return self
 
     def close(self) -> None:
@@ -346,6 +349,28 @@ class Repository:
         self._call("rp_dump", _path(path, "path"), int(bool(templates)), int(bool(accesses)),
                    int(bool(instances)))
 
+    # ---- Saved files --------------------------------------------------------------------
+
+    def save(self, path: PathLike, instance: Optional[Union[Name, Instance]] = None) -> None:
+        """Writes the instance, or every instance when none is given, to a saved file with
+        every value exactly; a file of that name is replaced only once the new one is whole."""
+        name = b"" if instance is None else self._named(instance, Instance, "instance")
+        self._call("rp_save", _path(path, "path"), name)
+
+    def restore(self, path: PathLike, directory_variable: Optional[Name] = None
+                ) -> list[Instance]:
+        """Makes the instances of a saved file again, as they were saved, and gives them in
+        the file's order; all or none: when it raises, none of them was made. The path is
+        taken as :meth:`read` takes it."""
+        lib = self.lib
+        variable = b"" if directory_variable is None else _text(directory_variable,
+                                                               "directory_variable")
+        with lib.guard:
+            before = len(self._definition_names(INSTANCE))
+            self._call("rp_restore", variable, _path(path, "path"))
+            # Restored instances join the end of the list, in the file's order.
+            return [Instance(self, name) for name in self._definition_names(INSTANCE)[before:]]
+
     # ---- Instances ----------------------------------------------------------------------
 
     def new(self, instance: Union[Name, Instance], template: Union[Name, Template]) -> Instance:
@@ -403,7 +428,7 @@ class Repository:
             raise ValueError(f"{what}: {value!r} belongs to another repository")
 
     def _allocate(self, kind: int, definition: bytes, object_kind: Name, parent: Object,
-                  count: Optional[int]) -> Union[Object, list[Object]]:
+                  count: Optional[int]) -> Union[Object, ObjectList]:
         if kind != INSTANCE:
             raise Error("rp_allocate", None, explanation="only instance objects grow")
         kind_name = _text(object_kind, "kind")
@@ -413,26 +438,33 @@ class Repository:
             return Object(self, INSTANCE, definition, new.value)
         if not isinstance(count, int) or isinstance(count, bool) or count < 0:
             raise ValueError(f"count: a number of objects, 0 or more, not {count!r}")
-        handles = self._allocate_many(definition, kind_name, parent.handle, count)
-        return [Object(self, INSTANCE, definition, handle) for handle in handles]
+        return ObjectList(self, definition, self._allocate_many(definition, kind_name,
+                                                                parent.handle, count))
 
     def _allocate_many(self, definition: bytes, kind: bytes, parent: int, count: int
-                       ) -> list[int]:
-        """``count`` objects under ``parent``, in one hold of the lock, with nothing in the
-        loop but the call and its status: the handles of those made. A failure stops it and
-        raises, the objects made before it kept."""
+                       ) -> np.ndarray:
+        """``count`` objects under ``parent`` in one hold of the lock: their handles. The loop
+        runs in C where the bulk helper is there, else in Python with nothing in it but the
+        call and its status. A failure stops it and raises, the objects made before it kept."""
         lib = self.lib
-        allocate = lib.rp_allocate
         handles = np.zeros(count, dtype=np.uintp)
-        parent_handle, status = c_void_p(parent), c_int()
-        parent_arg, status_arg = byref(parent_handle), byref(status)
-        first, step = handles.ctypes.data, handles.itemsize
+        status = c_int()
+        loop = _library.allocate_many()
         with lib.guard:
-            for address in range(first, first + step * count, step):
-                allocate(definition, kind, parent_arg, address, status_arg)
-                if status.value:
-                    raise self._fail(lib, "rp_allocate", status.value)
-        return handles.tolist()
+            if loop is not None:
+                loop(lib.address("rp_allocate"), definition, kind, parent, count,
+                     handles.ctypes.data, byref(status))
+            else:
+                allocate, parent_arg, status_arg = lib.rp_allocate, byref(c_void_p(parent)), \
+                    byref(status)
+                first, step = handles.ctypes.data, handles.itemsize
+                for address in range(first, first + step * count, step):
+                    allocate(definition, kind, parent_arg, address, status_arg)
+                    if status.value:
+                        break
+            if status.value:
+                raise self._fail(lib, "rp_allocate", status.value)
+        return handles
 
     # ---- Data transfer ------------------------------------------------------------------
 

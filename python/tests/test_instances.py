@@ -216,11 +216,19 @@ def test_names_that_cannot_be_names(repo: reposit.Repository, call, error) -> No
     assert repo.find("North").root.attributes["title"] is None  # nothing was stored
 
 
-def test_many_objects_in_one_call(repo: reposit.Repository) -> None:
+# The loop in C where the package has its helper, else in Python: the same objects.
+@pytest.mark.parametrize("loop", ["c", "python"])
+def test_many_objects_in_one_call(repo: reposit.Repository, loop: str,
+                                  monkeypatch: pytest.MonkeyPatch) -> None:
+    if loop == "c" and reposit._library.allocate_many() is None:
+        pytest.skip("no bulk helper: set REPOSIT_INT_BULK")
+    if loop == "python":
+        monkeypatch.setattr(reposit._library, "allocate_many", lambda: None)
     root = repo.new("South", "Plant").root
     first = root.allocate("Pump")
     pumps = root.allocate("pump", count=500)
-    assert root.children == [first] + pumps
+    assert len(pumps) == 500 and root.children == [first, *pumps]
+    assert pumps == root.children[1:] and pumps[-1] == root.children[-1]
     assert [p.name for p in pumps[::100]] == ["Pump"] * 5
     assert root.allocate("Pump", count=0) == []
     for count, error in ((-1, ValueError), (2.0, ValueError), (True, ValueError)):

@@ -5,7 +5,9 @@ and nothing kept by cycles of them."""
 from __future__ import annotations
 
 import _ctypes
+import ctypes
 import os
+import sys
 import tempfile
 from pathlib import Path
 
@@ -124,9 +126,11 @@ def process_figures() -> tuple[int, int, int]:
 
 
 # Each cycle loads a private copy of the library (some 2 MB mapped) and gives it back: after
-# a warm-up, cycles add no open file and no mapping, and at most RESIDENT_BOUND bytes in all
-# (a copy kept would add some 180 kB and 5 mappings each). REPOSIT_TEST_CYCLES runs more.
+# a warm-up, cycles add no open file, at most MAPPINGS_BOUND mappings (the allocator's own) and
+# RESIDENT_BOUND bytes in all (a copy kept would add some 150 kB and 5 mappings each).
+# REPOSIT_TEST_CYCLES runs more.
 CYCLES = int(os.environ.get("REPOSIT_TEST_CYCLES", "200"))
+MAPPINGS_BOUND = 4
 RESIDENT_BOUND = 1 << 20
 
 
@@ -151,7 +155,7 @@ def test_open_close_cycles_keep_nothing(tmp_path: Path, monkeypatch: pytest.Monk
     after = process_figures()
     print(f"{CYCLES} cycles: open files {after[0] - files:+}, mappings {after[1] - mappings:+}, "
           f"resident {after[2] - resident:+} bytes")
-    assert after[0] == files and after[1] <= mappings
+    assert after[0] == files and after[1] - mappings <= MAPPINGS_BOUND
     assert after[2] - resident <= RESIDENT_BOUND
     assert list(tmp_path.glob("reposit-*")) == []  # every copy's folder went with it
 
@@ -178,3 +182,17 @@ def test_a_copy_that_fails_to_load_leaves_nothing(library: str, tmp_path: Path,
     with pytest.raises(failure):
         reposit.Repository(tmp_path / "second.messages").open()
     assert list(scratch.iterdir()) == []
+
+
+# A copy given back returns what the process has few of: more cycles than a process has
+# thread-specific keys (1,024 on Linux) leave a key for everyone else.
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the C library's keys")
+def test_cycles_leave_the_process_its_thread_keys(tmp_path: Path) -> None:
+    libc = ctypes.CDLL(None)
+    for _ in range(1100):
+        with reposit.Repository(tmp_path / "cycle.messages") as repo:
+            with repo.lock():  # a lock held across calls: the copy's thread-exit hook
+                repo.templates
+    key = ctypes.c_uint()
+    assert libc.pthread_key_create(ctypes.byref(key), None) == 0, "no thread key left"
+    libc.pthread_key_delete(key)

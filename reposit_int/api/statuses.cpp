@@ -38,6 +38,21 @@ constexpr std::array dump_rows{
     status_row{RP_DUMP_NOT_WRITTEN, "RP_DUMP_NOT_WRITTEN",
                "the dump file could not be created or written"},
 };
+constexpr std::array save_rows{
+    status_row{RP_SAVE_NOT_WRITTEN, "RP_SAVE_NOT_WRITTEN",
+               "the saved file could not be created or written in full: an earlier one is kept"},
+    status_row{RP_SAVE_NO_SUCH_INSTANCE, "RP_SAVE_NO_SUCH_INSTANCE", "no such instance"},
+};
+constexpr std::array restore_rows{
+    status_row{RP_RESTORE_NOT_READ, "RP_RESTORE_NOT_READ",
+               "the saved file could not be opened or read"},
+    status_row{RP_RESTORE_MALFORMED, "RP_RESTORE_MALFORMED",
+               "not a saved file, or cut short or malformed"},
+    status_row{RP_RESTORE_DOES_NOT_FIT, "RP_RESTORE_DOES_NOT_FIT",
+               "a template it names has not been read, or the saved tree does not fit it"},
+    status_row{RP_RESTORE_INSTANCE_EXISTS, "RP_RESTORE_INSTANCE_EXISTS",
+               "an instance of that name exists"},
+};
 constexpr std::array new_rows{
     status_row{RP_NEW_NO_SUCH_TEMPLATE, "RP_NEW_NO_SUCH_TEMPLATE",
                "no such template, or one without a root object"},
@@ -109,6 +124,8 @@ constexpr std::array entry_points{
     entry_point{"rp_putdata", "RPPUTD", transfer_rows, heap_use::may_run_short},
     entry_point{"rp_getdata", "RPGETD", transfer_rows},
     entry_point{"rp_getsize", "RPGETS", transfer_rows},
+    entry_point{"rp_save", "RPSAVE", save_rows, heap_use::may_run_short},
+    entry_point{"rp_restore", "RPREST", restore_rows, heap_use::may_run_short},
     entry_point{"rp_definitions", {}, definitions_rows},
     entry_point{"rp_definition", {}, definition_rows},
     entry_point{"rp_objectname", {}, object_inspect_rows},

@@ -29,6 +29,11 @@ constexpr group storing{"rp_putdata", " %%%%%% Error while storing data. ",
                         "                            (%s.%d)\n", false};
 constexpr group retrieving{"rp_getdata", " %%%%%% Error while retrieving data. ",
                            "                         (%s.%d)\n", false};
+constexpr group saving{"rp_save", " %%%%%% Error while saving instances. ",
+                       "                        (%s.%d)\n", false};
+constexpr group restoring{"rp_restore", " %%%%%% Error while restoring instances. ",
+                          "                     (%s.%d)\n", true};
+constexpr group cannot_restore{"rp_restore", restoring.heading, restoring.tag, false};
 constexpr group sizing{"rp_getsize", " %%%%%% Error while getting size information. ",
                        "                (%s.%d)\n", false};
 
@@ -42,6 +47,9 @@ constexpr std::string_view not_written = "     No data will be written to the re
 constexpr std::string_view not_read = "     No data will be read from the repository.\n\n";
 constexpr std::string_view no_size = "     No size information will be returned.\n\n";
 constexpr std::string_view no_instance_created = "     No instance will be created.\n\n";
+constexpr std::string_view nothing_saved = "     Nothing was saved.\n\n";
+constexpr std::string_view nothing_restored = "     No instance will be restored.\n\n";
+constexpr std::string_view does_not_fit = "     Instance \"%s\" does not fit its template:\n";
 
 constexpr std::string_view instance_missing = "     Instance \"%s\" does not exist.\n";
 constexpr std::string_view access_missing = "     Access \"%s\" does not exist.\n";
@@ -198,6 +206,37 @@ constexpr std::array entries{
     entry{message::size_different_roots,
           &sizing,
           {piece{different_roots, subject, context}, piece{different_roots_end}, piece{no_size}}},
+    entry{message::save_cannot_write,
+          &saving,
+          {piece{"     Cannot write saved file \"%s\" in full.\n", subject},
+           piece{"     Nothing was saved; a file of that name is kept as it was.\n\n"}}},
+    entry{message::save_no_such_instance,
+          &saving,
+          {piece{instance_missing, subject}, piece{nothing_saved}}},
+    entry{message::restore_cannot_read,
+          &cannot_restore,
+          {piece{"     Cannot read saved file \"%s\".\n", subject}, piece{nothing_restored}}},
+    entry{message::restore_malformed,
+          &restoring,
+          {piece{"     %s.\n", subject}, piece{nothing_restored}}},
+    entry{message::restore_no_such_template,
+          &restoring,
+          {piece{"     Instance \"%s\" is of template \"%s\", which has not been read.\n", subject,
+                 context},
+           piece{nothing_restored}}},
+    entry{message::restore_object_does_not_fit,
+          &restoring,
+          {piece{does_not_fit, subject},
+           piece{"     the template has no place for object \"%s\".\n", context},
+           piece{nothing_restored}}},
+    entry{message::restore_attribute_does_not_fit,
+          &restoring,
+          {piece{does_not_fit, subject},
+           piece{"     the template has no attribute \"%s\" of that type.\n", context},
+           piece{nothing_restored}}},
+    entry{message::restore_instance_exists,
+          &restoring,
+          {piece{"     Instance \"%s\" already exists.\n", subject}, piece{nothing_restored}}},
 };
 
 // Printed length of a format without placeholders: each "%%" prints one character.

@@ -50,6 +50,15 @@ void disarm_exit_hook() noexcept {
     FlsSetValue(exit_slot, nullptr);
 }
 
+// A process has a few thousand slots, and a host may load and unload copies of the library
+// again and again: an unloaded library gives its slot back, and with it a callback that would
+// point into code no longer mapped.
+[[gnu::destructor]] void give_back_exit_slot() noexcept {
+    if (exit_slot != FLS_OUT_OF_INDEXES)
+        FlsFree(exit_slot);
+    exit_slot = FLS_OUT_OF_INDEXES;
+}
+
 #else
 
 using thread_id = pthread_t;
@@ -70,8 +79,8 @@ void unlock_native() noexcept {
 }
 
 // The thread-exit hook: a key whose destructor runs as a thread ends, on that thread, for a
-// value that is not null. Made by the first rp_lock, under the lock; never deleted, so a
-// library unloaded and loaded again takes one more key.
+// value that is not null. Made by the first rp_lock, under the lock; deleted when the library
+// is unloaded (below).
 constinit pthread_key_t exit_key{};
 constinit bool exit_key_made = false;
 void thread_ends(void* armed) noexcept;
@@ -83,6 +92,16 @@ bool arm_exit_hook() noexcept {
 }
 void disarm_exit_hook() noexcept {
     pthread_setspecific(exit_key, nullptr);
+}
+
+// A process has few keys (1,024 with glibc), and a host may load and unload copies of the
+// library again and again (the Python package gives each closed repository's copy back): an
+// unloaded library gives its key back, and with it a destructor that would point into code no
+// longer mapped.
+[[gnu::destructor]] void give_back_exit_key() noexcept {
+    if (exit_key_made)
+        pthread_key_delete(exit_key);
+    exit_key_made = false;
 }
 
 #endif

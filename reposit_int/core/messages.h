@@ -51,6 +51,14 @@ enum class message : std::uint32_t {
     size_no_such_instance = 91,
     size_no_such_access = 92,
     size_different_roots = 93,
+    save_cannot_write = 101,
+    save_no_such_instance = 102,
+    restore_cannot_read = 111,
+    restore_malformed = 112,
+    restore_no_such_template = 113,
+    restore_object_does_not_fit = 114,
+    restore_attribute_does_not_fit = 115,
+    restore_instance_exists = 116,
 };
 
 // Appends message `code` to the message file. Writes nothing while no message file is

@@ -17,6 +17,8 @@ inline constexpr char path_separator = '/';
 // path opens nothing; where the system fails to open a file, errno says why.
 std::FILE* create_text_file(const char* path) noexcept;
 std::FILE* open_text_file(const char* path) noexcept;
+// The same for reading bytes as they are, whatever the platform's line ends.
+std::FILE* open_binary_file(const char* path) noexcept;
 
 // Closes a stream when it goes.
 struct file_closer {

@@ -196,6 +196,28 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
                real_counts_out.get(), chars_out.get(), char_counts_out.get(), status_out.get());
 }
 
+void RPSAVE(const char* file, const char* instance_name, int64_t* status, uint64_t file_len,
+            uint64_t instance_len) noexcept {
+    const rp::call_guard call;
+    const string_arg file_copy(file, file_len);
+    const string_arg instance(instance_name, instance_len);
+    int_result status_out(status);
+    if (!all_made(status_out, file_copy, instance))
+        return;
+    rp_save(file_copy.get(), instance.get(), status_out.get());
+}
+
+void RPREST(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
+            uint64_t file_len) noexcept {
+    const rp::call_guard call;
+    const string_arg variable_copy(variable, variable_len);
+    const string_arg file_copy(file, file_len);
+    int_result status_out(status);
+    if (!all_made(status_out, variable_copy, file_copy))
+        return;
+    rp_restore(variable_copy.get(), file_copy.get(), status_out.get());
+}
+
 // CALL RPLOCK() and CALL RPUNLK() hold the lock as rp_lock and rp_unlock do.
 void RPLOCK(void) noexcept {
     rp_lock();
@@ -219,6 +241,8 @@ RP_API decltype(RPQERY) rpqery_ RP_ALIAS("RPQERY");
 RP_API decltype(RPPUTD) rpputd_ RP_ALIAS("RPPUTD");
 RP_API decltype(RPGETD) rpgetd_ RP_ALIAS("RPGETD");
 RP_API decltype(RPGETS) rpgets_ RP_ALIAS("RPGETS");
+RP_API decltype(RPSAVE) rpsave_ RP_ALIAS("RPSAVE");
+RP_API decltype(RPREST) rprest_ RP_ALIAS("RPREST");
 RP_API decltype(RPLOCK) rplock_ RP_ALIAS("RPLOCK");
 RP_API decltype(RPUNLK) rpunlk_ RP_ALIAS("RPUNLK");
 

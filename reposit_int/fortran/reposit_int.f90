@@ -9,7 +9,7 @@ module reposit_int
     implicit none
     private
     public :: RPINIT, RPREAD, RPDUMP, RPCLOS, RPNEW, RPFIND, RPDELE, RPALLO, RPQERY, &
-              RPPUTD, RPGETD, RPGETS, RPLOCK, RPUNLK, RP_STATUS_NO_MEMORY
+              RPPUTD, RPGETD, RPGETS, RPSAVE, RPREST, RPLOCK, RPUNLK, RP_STATUS_NO_MEMORY
 
     ! Status 9 of every entry point with a status: the heap could not supply what the call
     ! needed, and no message is written (RP_STATUS_NO_MEMORY of reposit_int.h).
@@ -118,6 +118,23 @@ module reposit_int
             integer(8), intent(out) :: n_ints, n_int_counts, n_reals, n_real_counts, n_chars, &
                                        n_char_counts, status
         end subroutine RPGETS
+
+        ! Writes the instance, or every instance when instance_name is '', to the file, which
+        ! is replaced only once the new one is whole. status: 0 written; 1 the file could not
+        ! be written in full (an earlier file is kept); 2 no such instance.
+        subroutine RPSAVE(file, instance_name, status)
+            character(len=*), intent(in) :: file, instance_name
+            integer(8), intent(out) :: status
+        end subroutine RPSAVE
+
+        ! Makes the instances of a file that RPSAVE wrote again, all or none; the path is
+        ! formed as RPREAD forms it. status: 0 restored; 1 not read; 2 not a saved file, cut
+        ! short or malformed; 3 a template not read, or a tree that does not fit it; 4 an
+        ! instance of that name exists.
+        subroutine RPREST(variable, file, status)
+            character(len=*), intent(in) :: variable, file
+            integer(8), intent(out) :: status
+        end subroutine RPREST
 
         ! Takes the process lock that every entry point holds while it runs, so that a
         ! sequence of calls from this thread is not interleaved with other threads' calls;

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(AllCodes, MessageCode,
                          ::testing::Values(2u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u, 20u,
                                            21u, 22u, 23u, 24u, 25u, 26u, 27u, 31u, 36u, 37u, 46u,
                                            51u, 52u, 53u, 54u, 55u, 61u, 62u, 63u, 64u, 65u, 66u,
-                                           71u, 72u, 73u, 81u, 82u, 83u, 91u, 92u, 93u));
+                                           71u, 72u, 73u, 81u, 82u, 83u, 91u, 92u, 93u, 101u, 102u,
+                                           111u, 112u, 113u, 114u, 115u, 116u));
 
 TEST(Messages, WorkedExampleOfCode72) {
     const std::string path = open_message_file();

@@ -18,7 +18,7 @@ namespace {
 using namespace rp_test;
 
 // "<!-- message 23 line=4 file=pump.def subject=n context=Root -->": the code, and the
-// arguments its example is printed with (a missing one is empty).
+// arguments its example is printed with (a missing one is empty, a space is %20).
 struct shown_message {
     std::uint32_t code = 0;
     std::map<std::string, std::string> arguments;
@@ -35,7 +35,11 @@ std::vector<shown_message> shown_messages() {
         m.code = static_cast<std::uint32_t>(std::stoul(block.words[1]));
         for (std::size_t i = 2; i < block.words.size(); ++i) {
             const std::string& word = block.words[i];
-            m.arguments[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
+            // A value spells a space as %20: the marker's words are split at spaces.
+            std::string value = word.substr(word.find('=') + 1);
+            for (std::size_t at; (at = value.find("%20")) != std::string::npos;)
+                value.replace(at, 3, " ");
+            m.arguments[word.substr(0, word.find('='))] = value;
         }
         m.text = block.text;
         m.line = block.line;

@@ -3,6 +3,7 @@
 
 A thread reads the server's output as it comes, so that every wait has a bound: a server
 that hangs fails the test with a TimeoutError instead of holding it."""
+import atexit
 import json
 import queue
 import subprocess
@@ -19,6 +20,8 @@ class Client:
         self.notifications = []
         self.incoming = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
+        # A server that hangs is not left behind by a test that failed on it.
+        atexit.register(lambda: self.process.poll() is None and self.process.kill())
 
     def _read(self):
         output = self.process.stdout
@@ -81,6 +84,14 @@ class Client:
                     self.notifications.remove(message)
                     return message["params"]["diagnostics"]
             self.notifications.append(self.receive())
+
+    def diagnostics_until(self, uri, wanted):
+        """The first diagnostics published for uri that `wanted` accepts: a change reaches
+        the documents read after it by checks of their own, in an order of their own."""
+        while True:
+            found = self.diagnostics(uri)
+            if wanted(found):
+                return found
 
     def close(self):
         self.request("shutdown", None)

@@ -7,6 +7,8 @@ import os
 import pathlib
 import re
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 
@@ -135,7 +137,7 @@ def case_model_files_in_order(program, _):
         "textDocument": {"uri": tree, "version": 2},
         "contentChanges": [{"text": TREE.read_text().replace("Real length", "Real size")}]})
     assert client.diagnostics(tree) == []
-    assert [d["code"] for d in client.diagnostics(uri)] == ["rp_read.27"]
+    client.diagnostics_until(uri, lambda found: [d["code"] for d in found] == ["rp_read.27"])
     assert client.close() == 0
 
 
@@ -339,6 +341,158 @@ def case_hostile_messages(program, _):
         client.request("shutdown", None)
         client.notify("exit", None)
         assert client.process.wait(timeout=30) == (1 if before_initialize else 0)
+
+
+def model_folder(folder, listed):
+    """A model's folder whose reposit.model lists `listed` (names or absolute paths) before
+    the document, doc.def, a template with a misspelt type."""
+    root = pathlib.Path(folder)
+    (root / "reposit.model").write_text("% a hostile model\n" + "".join(
+        str(name) + "\n" for name in listed) + "doc.def\n")
+    document = root / "doc.def"
+    document.write_text("Template T\n  Object T\n    Intger x\n  EndObject\nEndTemplate\n")
+    return document
+
+
+def refused(client, document, line, words):
+    """The document is not checked and its model's list says why at `line`."""
+    diagnostics = client.diagnostics(document.as_uri())
+    assert len(diagnostics) == 1 and "not checked" in diagnostics[0]["message"], diagnostics
+    assert words in diagnostics[0]["message"], diagnostics
+    on_list = client.diagnostics((document.parent / "reposit.model").as_uri())
+    assert [d["range"]["start"]["line"] for d in on_list] == [line], on_list
+    assert words in on_list[0]["message"], on_list
+
+
+def case_hostile_model_files(program, _):
+    # Listed files that would block the reading, never end it or not fit in memory are
+    # refused unread, with a diagnostic on the list's line and none taken for clean.
+    def fifo(root):
+        os.mkfifo(root / "pipe.def")
+        return ["pipe.def"], "not a regular file"
+
+    def device(root):
+        return ["/dev/zero"], "not a regular file"
+
+    def folder(root):
+        (root / "sub.def").mkdir()
+        return ["sub.def"], "not a regular file"
+
+    def huge(root):
+        with open(root / "huge.def", "wb") as f:
+            f.truncate(65 << 20)
+        return ["huge.def"], "larger than 64 MiB"
+
+    def missing(root):
+        return ["gone.def"], "does not exist"
+
+    for make in (fifo, device, folder, huge, missing):
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            listed, words = make(root)
+            document = model_folder(root, listed)
+            client, _ = started(program)
+            open_document(client, document)
+            refused(client, document, 1, words)
+            answered_still(client)
+            assert client.close() == 0, make.__name__
+    # A list that is itself a FIFO.
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        document = model_folder(root, [])
+        (root / "reposit.model").unlink()
+        os.mkfifo(root / "reposit.model")
+        client, _ = started(program)
+        open_document(client, document)
+        refused(client, document, 0, "not a regular file")
+        assert client.close() == 0
+
+
+def case_checker_that_cannot_start(program, _):
+    # A model too long for the checker's command line, and a scratch folder that does not
+    # exist: the document says it is not checked, never that it is clean.
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        names = ["f%05d_%s.def" % (i, "x" * 100) for i in range(30000)]
+        for name in names:
+            (root / name).write_text("% empty\n")
+        document = model_folder(root, names)
+        client, _ = started(program)
+        open_document(client, document)
+        diagnostics = client.diagnostics(document.as_uri())
+        assert len(diagnostics) == 1, diagnostics
+        assert "not checked: the checker could not be started" in diagnostics[0]["message"]
+        assert client.close() == 0
+    env = dict(os.environ, TMPDIR="/nonexistent/reposit-scratch")
+    client, _ = started(program, env=env)
+    uri = open_document(client, LONG)
+    diagnostics = client.diagnostics(uri)
+    assert len(diagnostics) == 1 and "not checked" in diagnostics[0]["message"], diagnostics
+    assert client.close() == 0
+
+
+def case_burst_of_changes(program, _):
+    # 100 changes written at once start a few checks, each a process, and the diagnostics of
+    # the last text arrive.
+    client, _ = started(program)
+    text = "Template Burst\n  Object Burst\n    Integer x\n  EndObject\nEndTemplate\n"
+    uri = open_document(client, FIXTURES / "unsaved.def", text)
+    assert client.diagnostics(uri) == []
+    burst = b""
+    for version in range(2, 102):
+        changed = text.replace("Integer x", "Integer x%d\n    Intger y" % version)
+        body = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
+            "textDocument": {"uri": uri, "version": version},
+            "contentChanges": [{"text": changed}]}}).encode()
+        burst += b"Content-Length: %d\r\n\r\n" % len(body) + body
+    client.write(burst)
+    checks, published = 0, []
+    while not published or published[-1]["version"] != 101:
+        message = client.receive()
+        if message.get("method") == "window/logMessage" and "checking" in message["params"]["message"]:
+            checks += 1
+        if message.get("method") == "textDocument/publishDiagnostics":
+            published.append(message["params"])
+    assert 1 <= checks <= 5, checks  # at most a few, however the burst comes in
+    assert len(published) <= checks, published
+    last = published[-1]["diagnostics"]
+    assert [d["range"]["start"]["line"] for d in last] == [3], last
+    assert client.close() == 0
+
+
+def case_scratch_removed_when_stopped(program, _):
+    # The copies of unsaved texts go with the server on SIGTERM, SIGINT and SIGHUP; those of
+    # a server that could not remove them (SIGKILL) go when the next one starts, once an hour
+    # old, and those of a running process stay.
+    with tempfile.TemporaryDirectory() as tmp:
+        env = dict(os.environ, TMPDIR=tmp)
+        scratch = lambda: sorted(p.name for p in pathlib.Path(tmp).glob("reposit-lsp-*"))
+        for stop in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL):
+            client, _ = started(program, env=env)
+            uri = open_document(client, LONG)
+            client.diagnostics(uri)
+            assert len(scratch()) == 1, scratch()
+            client.process.send_signal(stop)
+            code = client.process.wait(timeout=30)
+            if stop != signal.SIGKILL:
+                assert code == 128 + stop, (stop, code)
+                assert scratch() == [], (stop, scratch())
+        assert len(scratch()) == 1  # the killed one's
+        dead = subprocess.Popen(["true"])
+        dead.wait()
+        pathlib.Path(tmp, "reposit-lsp-%d-1" % dead.pid).mkdir()
+        running = pathlib.Path(tmp, "reposit-lsp-%d-2" % os.getpid())
+        running.mkdir()
+        hours_ago = os.path.getmtime(tmp) - 7200
+        for name in scratch():
+            os.utime(pathlib.Path(tmp, name), (hours_ago, hours_ago))
+        # A young one may be of a server beside another set of process ids: it stays.
+        young = pathlib.Path(tmp, "reposit-lsp-%d-3" % dead.pid)
+        young.mkdir()
+        client, _ = started(program, env=env)
+        assert running.exists() and young.exists() and len(scratch()) == 3, scratch()
+        assert client.close() == 0
+        assert scratch() == sorted([running.name, young.name]), scratch()
 
 
 def peak_kilobytes(client):

@@ -7,13 +7,11 @@
 #include "core/state.h"
 #include "core/test_hooks.h"
 #include "reposit_int/reposit_int.h"
+#include "support/child_process.h"
 #include "support/files.h"
 #include "support/fixture_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+using rp_test::child_result;
+using rp_test::run_in_child;
 
 // What one run of the sequence gave: one line per call, then the checks at the end.
 class trace {
@@ -143,42 +144,6 @@ std::string run_sequence(const std::string& files) {
              file_digest(messages));
     out.note(fault_to_come ? "allocation not reached" : "end");
     return out.text();
-}
-
-struct child_result {
-    bool exited_cleanly;
-    std::string text;
-};
-
-// Runs `body` in a child process; the text it gives comes back through a pipe.
-child_result run_in_child(const std::function<std::string()>& body) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {false, "no pipe"};
-    std::fflush(nullptr); // nothing buffered is written twice
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const std::string text = body();
-        bool written = true;
-        for (std::size_t at = 0; written && at < text.size();) {
-            const ssize_t put = write(channel[1], text.data() + at, text.size() - at);
-            written = put > 0;
-            at += written ? static_cast<std::size_t>(put) : 0;
-        }
-        close(channel[1]);
-        // A normal exit, so that the leak checkers look at this process too.
-        std::exit(written ? 0 : 3);
-    }
-    close(channel[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(channel[0]);
-    int wait_status = 0;
-    const bool waited = child > 0 && waitpid(child, &wait_status, 0) == child;
-    return {waited && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0, text};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

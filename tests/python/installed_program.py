@@ -18,11 +18,14 @@ platform = sysconfig.get_platform().replace("-", "_").replace(".", "_")
 tags = [line for line in importlib.metadata.distribution("reposit").read_text("WHEEL").splitlines()
         if line.startswith("Tag:")]
 assert tags == [f"Tag: py3-none-{platform}"], tags
+assert reposit._library.allocate_many() is not None  # the bulk helper was built and bundled
 
 with reposit.Repository("first.messages") as repo:
     repo.read(model)
     south = repo.new("South", "Plant")
     pump = south.root.allocate("Pump")
+    bulk = repo.new("Bulk", "Plant").root
+    assert len(bulk.allocate("Pump", count=3)) == 3 and len(bulk.children) == 3
     reals = np.array([np.pi, 1 / 3, -2.5e-300])
     repo.put("South", "All", ints=[4, 2, 7], int_counts=[1], reals=reals, real_counts=[2],
              chars=["south"])

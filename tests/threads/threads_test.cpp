@@ -615,6 +615,26 @@ std::vector<entry_call> every_entry_point(const std::string& dump_path) {
              i64 n[6], s;
              RPGETS("N", "All", n, n + 1, n + 2, n + 3, n + 4, n + 5, &s, 1, 3);
          }},
+        {"rp_save",
+         [] {
+             int s;
+             rp_save("", "Nobody", &s);
+         }},
+        {"rp_restore",
+         [] {
+             int s;
+             rp_restore("RP_THREADS_DATA", "missing.saved", &s);
+         }},
+        {"RPSAVE",
+         [] {
+             i64 s;
+             RPSAVE("F", "N", &s, 1, 1);
+         }},
+        {"RPREST",
+         [] {
+             i64 s;
+             RPREST("V", "F", &s, 1, 1);
+         }},
         {"RPLOCK",
          [] {
              RPLOCK();

@@ -56,6 +56,16 @@ code=$?
 [ "$code" -eq 0 ] || fail "SIGHUP ignored: exit $code, not 0"
 left && fail "SIGHUP ignored: scratch files left"
 
+# More definition files than descriptors to hold their copies open: each file is read, and
+# nothing stays behind.
+mkdir -p "$scratch/many" || exit 1
+for i in $(seq 1 80); do
+  printf 'Template T%d\n  Object O%d\n  EndObject\nEndTemplate\n' "$i" "$i" >"$scratch/many/f$i.def"
+done
+listed=$( (ulimit -n 48 && cd "$scratch/many" && exec "$reposit" list $(ls)) | grep -c '^Template ')
+[ "$listed" -eq 80 ] || fail "80 files with 48 descriptors: $listed listed"
+left && fail "80 files: scratch files left"
+
 # A process number above the system's largest runs no process; this run's own parent does.
 gone=$(($(cat /proc/sys/kernel/pid_max) + 1))
 for name in "reposit-input-$gone-1.txt" "reposit-child-output-$gone-2.txt" "reposit-messages-$gone-3.txt"; do

@@ -6,12 +6,14 @@
 #include "input_once.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -95,18 +97,31 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
     PROCESS_INFORMATION child{};
     started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                               nullptr, nullptr, &startup, &child);
-    if (!started_)
+    if (!started_) {
+        failure_ = "the checker could not be started (Windows error " +
+                   std::to_string(GetLastError()) + ")";
         return;
+    }
     CloseHandle(child.hThread);
     process_ = child.hProcess;
 }
 
 std::optional<int> tool_child::wait() {
     WaitForSingleObject(process_, INFINITE);
+    const std::lock_guard<std::mutex> hold(reaping_);
     DWORD code = 0;
     const bool exited = GetExitCodeProcess(process_, &code);
     CloseHandle(process_);
+    reaped_ = true;
+    if (!exited)
+        failure_ = "the checker's exit code cannot be read";
     return exited ? std::optional<int>(static_cast<int>(code)) : std::nullopt;
+}
+
+void tool_child::stop() {
+    const std::lock_guard<std::mutex> hold(reaping_);
+    if (started_ && !reaped_)
+        TerminateProcess(process_, 3);
 }
 
 #else
@@ -130,8 +145,10 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        failure_ = "the checker could not be started (no memory)";
         return;
+    }
     // The child must not read the caller's input (the language server's carries the client's
     // messages).
     // The file actions run in the child before it starts the program, while it still holds
@@ -142,32 +159,80 @@ tool_child::tool_child(const std::string& program, const std::vector<std::string
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errors_ ? errors_->path().c_str() : "/dev/null",
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The child starts with no signal blocked and SIGPIPE at its default, whatever the caller
+    // blocks or ignores for itself (the language server does both).
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        failure_ = "the checker could not be started (no memory)";
+        return;
+    }
+    sigset_t none_blocked, defaults;
+    sigemptyset(&none_blocked);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none_blocked);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    started_ = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    const int error =
+        posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    started_ = error == 0;
+    if (!started_)
+        failure_ = "the checker could not be started (" + std::string(std::strerror(error)) + ")";
     pid_ = child;
 }
 
 std::optional<int> tool_child::wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0)
+    // Waited for without reaping first, so that stop() never signals a reused process id.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0)
         if (errno != EINTR)
-            return std::nullopt;
+            break;
+    const std::lock_guard<std::mutex> hold(reaping_);
+    int status = 0;
+    pid_t reaped = 0;
+    while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    if (reaped < 0) {
+        failure_ = "the checker cannot be waited for";
+        return std::nullopt;
+    }
+    if (WIFSIGNALED(status))
+        failure_ = "the checker ended by signal " + std::to_string(WTERMSIG(status));
     return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+void tool_child::stop() {
+    const std::lock_guard<std::mutex> hold(reaping_);
+    if (started_ && !reaped_)
+        kill(pid_, SIGKILL);
 }
 
 #endif
 
 std::optional<std::string> tool_child::finish() {
-    if (!started_)
+    if (!started_ || finished_) {
+        if (failure_.empty())
+            failure_ = started_ ? "the checker was waited for already"
+                                : "the checker could not be started";
         return std::nullopt;
-    started_ = false;
+    }
+    finished_ = true;
     // 0 to 2 are the tool's answers; anything else (a signal, no memory) is no answer.
     const std::optional<int> code = wait();
+    if (code && (*code < 0 || *code > 2))
+        failure_ = "the checker ended with exit status " + std::to_string(*code);
     if (!code || *code < 0 || *code > 2)
         return std::nullopt;
     code_ = *code;
-    return read_input(output_.path(), input_mode::text);
+    std::optional<std::string> output = read_input(output_.path(), input_mode::text);
+    if (!output)
+        failure_ = "the checker's report cannot be read";
+    return output;
 }
 
 tool_child::~tool_child() {

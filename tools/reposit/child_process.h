@@ -7,6 +7,7 @@
 #include "environment.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,20 +30,33 @@ class tool_child {
     tool_child& operator=(const tool_child&) = delete;
 
     // What the child printed on standard output, or nothing when it could not be run or did
-    // not end with one of the tool's exit codes (0 to 2).
+    // not end with one of the tool's exit codes (0 to 2); failure() then says which.
     std::optional<std::string> finish();
+    // Why finish() gave nothing: the child could not be started (and the system's reason),
+    // or how it ended.
+    const std::string& failure() const { return failure_; }
+
+    // Ends the child at once, from any thread, when it has not been waited for yet: a
+    // finish() running elsewhere then returns.
+    void stop();
 
     // After finish(): the child's exit code, and what it printed on standard error when kept.
     int exit_code() const { return code_; }
     std::optional<std::string> errors() const;
 
   private:
-    // Waits for the child; its exit code, or none when it did not exit.
+    // Waits for the child; its exit code, or none when it did not exit (failure_ says how).
     std::optional<int> wait();
     scratch_file output_;
     std::unique_ptr<scratch_file> errors_; // none: standard error goes to the null device
-    bool started_ = false;
+    bool started_ = false;                 // set once, by the constructor
+    bool finished_ = false;                // finish() has waited
     int code_ = -1;
+    std::string failure_;
+    // stop() ends the child only while it is not reaped: its process id (or handle) names no
+    // other process until then.
+    std::mutex reaping_;
+    bool reaped_ = false;
 #ifdef _WIN32
     void* process_ = nullptr;
 #else

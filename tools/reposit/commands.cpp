@@ -12,6 +12,7 @@
 
 #include "reposit_int/reposit_int.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -51,6 +52,24 @@ class library_session {
   private:
     bool started_ = false;
 };
+
+// What the library takes at most, at its peak, for each line of a definition file it reads:
+// the records of an object or attribute and their names, and the side indexes of its lookups
+// while they grow to the next size.
+constexpr std::size_t reading_bytes_per_line = 128;
+
+// Whether the heap can give, at once, what the library may need to read `bytes`. When it
+// cannot, the reading would run short on its way: the library would drop its side indexes
+// and walk its records at every line, in a time that grows with the square of the lines,
+// only to run short later. So the file is refused before the reading starts.
+bool room_to_read(std::string_view bytes) {
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    return memory_at_hand(lines * reading_bytes_per_line);
+}
+
+// How many copies of definition files a reading holds open, to reach them by the paths of
+// their descriptors, before later ones keep their names (and go as soon as they are read).
+constexpr std::size_t copies_held_open = 32;
 
 // One definition file to read: its bytes, read once by the tool, and how diagnostics show it.
 struct definition_input {
@@ -115,7 +134,17 @@ class definition_reading {
             failed_ = true;
             return;
         }
-        auto copy = std::make_unique<scratch_file>("input", scratch_use::open);
+        if (input.bytes && !room_to_read(*input.bytes)) {
+            complain("out of memory: '" + input.shown +
+                     "' is too large to be read in the memory at hand");
+            failed_ = true;
+            return;
+        }
+        // Past a few, copies keep their names: each one held open takes a descriptor.
+        const scratch_use use = reached_by_descriptor_.size() < copies_held_open
+                                    ? scratch_use::open
+                                    : scratch_use::named;
+        auto copy = std::make_unique<scratch_file>("input", use);
         if (input.bytes && !write_bytes(copy->path(), *input.bytes)) {
             complain("cannot copy '" + input.shown + "' to the scratch folder " +
                      scratch_folder_shown());

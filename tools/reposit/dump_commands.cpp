@@ -11,6 +11,7 @@
 #include "input_once.h"
 #include "json_reader.h"
 #include "json_writer.h"
+#include "saved_reader.h"
 
 #include <algorithm>
 #include <fstream>
@@ -23,7 +24,7 @@ namespace {
 
 enum exit_code : int { done = 0, different = 1, failed = 2 };
 
-enum class input_form { json, dump, definitions };
+enum class input_form { json, dump, saved, definitions };
 
 // What the text is, by its content: the JSON form starts with '{'; a dump opens as a dump
 // does (a dump cut short too, which then fails as a dump), or starts with an empty line and
@@ -37,6 +38,8 @@ input_form form_of(std::string_view bytes) {
     const std::size_t first = bytes.find_first_not_of(" \t\r\n");
     if (first != bytes.npos && bytes[first] == '{')
         return input_form::json;
+    if (opens_like_a_saved_file(bytes))
+        return input_form::saved;
     const bool empty_first_line = bytes.starts_with("\n") || bytes.starts_with("\r\n");
     if (opens_like_a_dump(bytes) ||
         (empty_first_line && (bytes.find("\nMemory used for ") != bytes.npos ||
@@ -106,8 +109,9 @@ std::optional<dump_model> load(const std::string& path, loading& l) {
             return std::nullopt;
     }
     dump_model model;
-    const std::optional<read_failure> failure = form == input_form::json
-                                                    ? read_json(*bytes, model)
+    const std::optional<read_failure> failure = form == input_form::json ? read_json(*bytes, model)
+                                                : form == input_form::saved
+                                                    ? read_saved(*bytes, model)
                                                     : read_dump(dumped ? *dumped : *bytes, model);
     if (failure) {
         std::cerr << shown << ":" << failure->line << ": error: " << failure->message << "\n";

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -289,6 +290,21 @@ std::string shown_as(std::string text, const std::string& copy, const std::strin
     for (std::size_t at = 0; (at = text.find(copy, at)) != text.npos; at += shown.size())
         text.replace(at, copy.size(), shown);
     return text;
+}
+
+bool memory_at_hand(std::size_t bytes) {
+#ifdef _WIN32
+    void* const room = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (room)
+        VirtualFree(room, 0, MEM_RELEASE);
+    return room != nullptr;
+#else
+    void* const room =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room != MAP_FAILED)
+        munmap(room, bytes);
+    return room != MAP_FAILED;
+#endif
 }
 
 bool write_bytes(const std::string& path, std::string_view bytes) {

@@ -2,6 +2,7 @@
 // The process environment and scratch files the reposit tool needs around the library.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ class scratch_file {
 // `text` with every mention of the scratch copy `copy` shown as the input's name `shown`, as
 // the tool's messages name it.
 std::string shown_as(std::string text, const std::string& copy, const std::string& shown);
+
+// Whether the system would give the process `bytes` of memory more at once, now. It asks
+// for them and gives them back at once, beside the heap, whose own arrangement the question
+// leaves as it was.
+bool memory_at_hand(std::size_t bytes);
 
 // Writes `bytes` to the file as they stand; false when they did not all get there.
 bool write_bytes(const std::string& path, std::string_view bytes);

@@ -7,8 +7,11 @@
 #include "definition_model.h"
 #include "document_queries.h"
 #include "environment.h"
-#include "input_once.h"
+#include "lsp_events.h"
+#include "lsp_model_list.h"
+#include "lsp_scratch.h"
 #include "lsp_transport.h"
+#include "lsp_uri.h"
 
 #include "reposit_int/reposit_int.h"
 
@@ -25,6 +28,10 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #ifndef RP_DOCS_FROM_PROGRAM
 #define RP_DOCS_FROM_PROGRAM "../share/doc/reposit_int/docs"
@@ -73,75 +80,6 @@ constexpr std::array<message_anchor, 18> message_anchors{{
     {27, "27-no-such-attribute-in-the-template"},
 }};
 
-// file:// URIs and paths, with the percent escapes of the bytes a path may hold.
-std::string path_of_uri(std::string_view uri) {
-    constexpr std::string_view scheme = "file://";
-    if (uri.starts_with(scheme))
-        uri.remove_prefix(scheme.size());
-    std::string path;
-    for (std::size_t i = 0; i < uri.size(); ++i) {
-        const auto hex = [](char c) {
-            return c >= '0' && c <= '9'   ? c - '0'
-                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                          : -1;
-        };
-        if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
-            path.push_back(static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2])));
-            i += 2;
-        } else {
-            path.push_back(uri[i]);
-        }
-    }
-    // file:///C:/models/pump.def names C:/models/pump.def.
-    if (path.size() > 2 && path[0] == '/' && path[2] == ':')
-        path.erase(0, 1);
-    return path;
-}
-
-std::string uri_of_path(const std::string& path) {
-    constexpr std::string_view plain = "-._~/:";
-    std::string uri = path.starts_with('/') ? "file://" : "file:///";
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\')
-            uri.push_back('/');
-        else if (std::isalnum(u) || plain.find(c) != std::string_view::npos) {
-            uri.push_back(c);
-        } else {
-            constexpr std::string_view digits = "0123456789ABCDEF";
-            uri.append({'%', digits[u >> 4], digits[u & 15]});
-        }
-    }
-    return uri;
-}
-
-// Columns as the client counts them: bytes with UTF-8, else UTF-16 code units.
-long to_client_column(std::string_view line, long byte, bool utf8) {
-    if (utf8)
-        return byte;
-    long units = 0;
-    for (long i = 0; i < byte && static_cast<std::size_t>(i) < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[static_cast<std::size_t>(i)]);
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    return units + std::max(0L, byte - static_cast<long>(line.size()));
-}
-
-long from_client_column(std::string_view line, long units, bool utf8) {
-    if (utf8)
-        return units;
-    long byte = 0;
-    for (long counted = 0; counted < units && static_cast<std::size_t>(byte) < line.size();) {
-        const auto c = static_cast<unsigned char>(line[static_cast<std::size_t>(byte)]);
-        const long length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        counted += c >= 0xF0 ? 2 : 1;
-        byte += length;
-    }
-    return std::min(byte, static_cast<long>(line.size()));
-}
-
 // The messages page beside this program: where an installed tree keeps it relative to the
 // program, else, for the program of a build tree, the source tree's; empty when neither is
 // there, and the diagnostics then carry no link.
@@ -160,39 +98,6 @@ std::string messages_page(const std::string& program) {
     return {};
 }
 
-std::string normal_path(const std::string& path) {
-    std::error_code error;
-    const fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
-    return error ? path : absolute.string();
-}
-
-// The model's files as reposit.model lists them, up to and including `document`; the
-// document alone without such a list, or when the list leaves it out.
-std::vector<std::string> model_files(const std::string& document) {
-    std::error_code error;
-    for (fs::path dir = fs::path(document).parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        const fs::path list = dir / model_file_name;
-        if (fs::is_regular_file(list, error)) {
-            std::vector<std::string> files;
-            std::ifstream in(list);
-            for (std::string line; std::getline(in, line);) {
-                line = line.substr(0, line.find('%'));
-                const std::size_t first = line.find_first_not_of(" \t\r");
-                if (first == std::string::npos)
-                    continue;
-                line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-                files.push_back(normal_path((dir / line).string()));
-                if (files.back() == document)
-                    return files;
-            }
-            return {document};
-        }
-        if (dir == dir.parent_path())
-            break;
-    }
-    return {document};
-}
-
 // The name of a document's copy: its file name, in the bytes any file system takes (an
 // untitled document's URI may carry others).
 std::string copy_name(const std::string& path) {
@@ -205,29 +110,71 @@ std::string copy_name(const std::string& path) {
 
 struct document {
     std::string uri, path, text;
-    // The model of the files up to this one, made again after any change.
-    std::unique_ptr<definition_model> model;
+    long version = 0;
+    // Counts the changes to its text and to the files before it: a check answers for the
+    // generation it was started at.
+    std::uint64_t generation = 1;
+    // The model of the files up to this one, for the queries, made at `model_generation`.
+    std::shared_ptr<const definition_model> model;
     std::size_t file = none;
+    std::uint64_t model_generation = 0;
+    // The files it is read after and its list, as last looked up, and what the list refused.
+    std::vector<std::string> files;
+    std::string list_path;
+    std::vector<model_refusal> refusals;
+    bool wanted = true;        // a check of the current generation is wanted
+    std::uint64_t running = 0; // its check in flight, or 0
+};
+
+// What a document is checked and looked up with: its model's files and their texts.
+struct model_inputs {
+    model_list list;
+    std::vector<std::string> texts;
+    std::vector<bool> open; // the text is the editor's
+    std::vector<model_refusal> refusals;
+};
+
+std::shared_ptr<const definition_model> model_of(const model_inputs& in) {
+    auto model = std::make_shared<definition_model>();
+    for (std::size_t i = 0; i < in.list.files.size(); ++i)
+        model->follow(in.list.files[i].path, in.texts[i]);
+    return model;
+}
+
+// A check in flight: the checker's process, waited for by a thread of its own, with what
+// its answer is read against.
+struct check_run {
+    std::string uri;
+    std::uint64_t generation = 0;
+    std::shared_ptr<const definition_model> model;
+    std::size_t file = none;
+    std::map<std::string, std::string> shown_paths; // what the checker prints: the real path
+    std::string copies;                             // the folder of the editor's texts
+    std::unique_ptr<tool_child> child;
+    std::optional<std::string> output; // set by the waiting thread before it reports
+    std::thread waiter;
 };
 
 class language_server {
   public:
-    language_server(std::ostream& out, std::string program)
-        : out_(out), program_(std::move(program)), scratch_("lsp"),
-          messages_url_(messages_page(program_)) {
-        std::error_code error;
-        fs::create_directories(scratch_.path() + ".d", error);
-    }
-    ~language_server() {
-        std::error_code error;
-        fs::remove_all(scratch_.path() + ".d", error);
-    }
+    language_server(std::ostream& out, std::string program, std::shared_ptr<event_queue> events)
+        : out_(out), program_(std::move(program)), messages_url_(messages_page(program_)),
+          events_(std::move(events)) {}
+    // Ends the checks in flight, then the scratch folder goes with what it holds.
+    ~language_server();
     language_server(const language_server&) = delete;
     language_server& operator=(const language_server&) = delete;
 
     // Handles one message; false once the client said exit.
     bool handle(const frame& f);
+    // Publishes the answer of check `serial` when its text is still the newest.
+    void check_ended(std::uint64_t serial) noexcept;
+    // Starts a check of each document that wants one and has none in flight. Called when
+    // no message waits, so that a burst of changes is checked once, at its last text.
+    void start_wanted_checks() noexcept;
     int exit_status() const { return shut_down_ ? 0 : 1; }
+    // Whether the client can still be written to.
+    bool connected() const { return static_cast<bool>(out_); }
 
   private:
     // Sends one message of the protocol; bytes that are not UTF-8 go as U+FFFD.
@@ -252,7 +199,19 @@ class language_server {
     void opened(const json& params);
     void changed(const json& params);
     void closed(const json& params);
-    void check(document& d);
+    void files_changed(const json& params);
+    // The document's text or the files before it changed: it, and each open document read
+    // after it, want a check.
+    void touched(document& d);
+    model_inputs gather(const document& d) const;
+    void remember_model(document& d, const model_inputs& inputs,
+                        std::shared_ptr<const definition_model> model);
+    void start_check(document& d);
+    void publish_check(std::uint64_t serial);
+    void log(const std::string& text) noexcept;
+    void publish(const document& d, json diagnostics);
+    void publish_list(const std::string& list_path);
+    json not_checked(const document& d, const std::string& why, long list_line) const;
     const document* model_at(const json& params);
     json position(const source_file& file, long line, long byte) const;
     json range(const source_file& file, const text_span& span) const;
@@ -260,19 +219,30 @@ class language_server {
                        const text_span& span) const;
     json symbol_json(const source_file& file, const symbol& s) const;
     const document* open_at(const std::string& path) const;
-    json diagnostics_for(const document& d, const std::string& output,
-                         const std::map<std::string, std::string>& shown_paths);
+    json diagnostics_for(const check_run& run, const std::string& output);
 
     std::ostream& out_;
     std::string program_;
-    scratch_file scratch_; // names the scratch folder that holds copies of unsaved texts
+    scratch_folder scratch_; // the copies of the editor's texts, a folder for each check
     std::map<std::string, document> documents_; // by URI
     std::string messages_url_;                  // empty: no page to link to
     bool initialized_ = false, shut_down_ = false, utf8_ = false;
     // What the client can show: Markdown in a hover, and notes as related information.
     text_format hover_format_ = text_format::markdown;
     bool related_information_ = false;
+    std::shared_ptr<event_queue> events_;
+    std::map<std::uint64_t, check_run> checks_; // in flight, by serial
+    std::uint64_t last_check_ = 0;
+    std::map<std::string, bool> lists_refusing_; // lists given diagnostics, and whether any
 };
+
+language_server::~language_server() {
+    for (auto& [serial, run] : checks_)
+        run.child->stop();
+    for (auto& [serial, run] : checks_)
+        if (run.waiter.joinable())
+            run.waiter.join();
+}
 
 json language_server::initialize(const json& params) {
     initialized_ = true;
@@ -314,72 +284,285 @@ const document* language_server::open_at(const std::string& path) const {
     return nullptr;
 }
 
+void language_server::touched(document& d) {
+    for (auto& [uri, other] : documents_)
+        if (&other == &d ||
+            std::find(other.files.begin(), other.files.end(), d.path) != other.files.end()) {
+            ++other.generation;
+            other.wanted = true;
+        }
+}
+
 void language_server::opened(const json& params) {
     const json& item = params.at("textDocument");
     document d;
     d.uri = item.at("uri").get<std::string>();
     d.path = normal_path(path_of_uri(d.uri));
     d.text = item.at("text").get<std::string>();
-    check(documents_[d.uri] = std::move(d));
+    d.version = item.value("version", 0L);
+    const std::string uri = d.uri;
+    // Opened again without a close: its check in flight stays the one.
+    if (const auto was = documents_.find(uri); was != documents_.end()) {
+        d.generation = was->second.generation + 1;
+        d.running = was->second.running;
+    }
+    touched(documents_[uri] = std::move(d));
 }
 
 void language_server::changed(const json& params) {
-    const auto found = documents_.find(params.at("textDocument").at("uri").get<std::string>());
+    const json& item = params.at("textDocument");
+    const auto found = documents_.find(item.at("uri").get<std::string>());
     if (found == documents_.end())
         return;
-    // Whole texts only (sync kind 1): the last change is the document.
+    // Whole texts only (sync kind 1): the last change is the document. Read whole before
+    // any of it is taken, so that a change of the wrong shape changes nothing.
     const json& changes = params.at("contentChanges");
-    if (!changes.empty())
-        found->second.text = changes.back().at("text").get<std::string>();
-    check(found->second);
-    // Documents read after this one in the same model see the change too.
-    for (auto& [uri, other] : documents_)
-        if (&other != &found->second && other.model &&
-            other.model->file_named(found->second.path) != none)
-            check(other);
+    const long version = item.value("version", found->second.version);
+    if (!changes.is_array() || changes.empty())
+        return;
+    std::string text = changes.back().at("text").get<std::string>();
+    found->second.text = std::move(text);
+    found->second.version = version;
+    touched(found->second);
 }
 
 void language_server::closed(const json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-    documents_.erase(uri);
+    const auto found = documents_.find(uri);
+    if (found == documents_.end())
+        return;
+    // Those read after it read the file on disk from now on.
+    touched(found->second);
+    const std::string list = found->second.list_path;
+    if (found->second.running != 0)
+        checks_.at(found->second.running).child->stop();
+    documents_.erase(found);
     notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
+    publish_list(list);
+}
+
+// A file changed on disk: the documents read after it, and those under a list that changed,
+// want a check; all of them when the change names no file.
+void language_server::files_changed(const json& params) {
+    std::vector<std::string> paths;
+    bool all = !params.contains("changes") || !params.at("changes").is_array();
+    if (!all)
+        for (const json& c : params.at("changes")) {
+            const std::string uri = c.at("uri").get<std::string>();
+            all = all || !uri.starts_with("file://");
+            paths.push_back(normal_path(path_of_uri(uri)));
+        }
+    for (auto& [uri, d] : documents_) {
+        bool reads = all;
+        for (const std::string& p : paths) {
+            const fs::path changed(p);
+            reads = reads || p == d.list_path ||
+                    std::find(d.files.begin(), d.files.end(), p) != d.files.end() ||
+                    (changed.filename() == model_file_name &&
+                     d.path.starts_with(changed.parent_path().string()));
+        }
+        if (reads) {
+            ++d.generation;
+            d.wanted = true;
+        }
+    }
+}
+
+model_inputs language_server::gather(const document& d) const {
+    model_inputs in;
+    in.list = model_files(d.path);
+    in.refusals = in.list.refusals;
+    for (const listed_file& f : in.list.files) {
+        const document* const open = open_at(f.path);
+        in.open.push_back(open != nullptr);
+        if (open) {
+            in.texts.push_back(open->text);
+            continue;
+        }
+        file_text read = read_model_file(f.path);
+        if (!read.refusal.empty())
+            in.refusals.push_back(
+                {f.line, fs::path(f.path).filename().string() + " is not read: " + read.refusal});
+        in.texts.push_back(std::move(read.text).value_or(""));
+    }
+    return in;
+}
+
+// Keeps the model made of `inputs` for the queries, and what the list refused.
+void language_server::remember_model(document& d, const model_inputs& inputs,
+                                     std::shared_ptr<const definition_model> model) {
+    d.model = std::move(model);
+    d.file = inputs.list.files.size() - 1;
+    d.model_generation = d.generation;
+    d.files.clear();
+    for (const listed_file& f : inputs.list.files)
+        d.files.push_back(f.path);
+    const std::string old_list = std::exchange(d.list_path, inputs.list.list_path);
+    d.refusals = inputs.refusals;
+    if (old_list != d.list_path)
+        publish_list(old_list);
+    publish_list(d.list_path);
+}
+
+void language_server::publish(const document& d, json diagnostics) {
+    notify("textDocument/publishDiagnostics",
+           {{"uri", d.uri}, {"version", d.version}, {"diagnostics", std::move(diagnostics)}});
+}
+
+// The refusals of a model's list, on the list itself: those the open documents met.
+void language_server::publish_list(const std::string& list_path) {
+    if (list_path.empty())
+        return;
+    json found = json::array();
+    std::vector<long> lines;
+    for (const auto& [uri, d] : documents_)
+        if (d.list_path == list_path)
+            for (const model_refusal& r : d.refusals) {
+                if (std::find(lines.begin(), lines.end(), r.line) != lines.end())
+                    continue;
+                lines.push_back(r.line);
+                const long line = std::max(0L, r.line - 1);
+                found.push_back(
+                    {{"range",
+                      {{"start", {{"line", line}, {"character", 0}}},
+                       {"end", {{"line", r.line > 0 ? line + 1 : 0}, {"character", 0}}}}},
+                     {"severity", 1},
+                     {"source", "reposit"},
+                     {"message", r.text}});
+            }
+    // Once cleared, a list is left alone until it has something to say again.
+    bool& had = lists_refusing_[list_path];
+    if (found.empty() && !had)
+        return;
+    had = !found.empty();
+    const document* const open = open_at(list_path);
+    notify("textDocument/publishDiagnostics",
+           {{"uri", open ? open->uri : uri_of_path(list_path)}, {"diagnostics", found}});
+}
+
+// The one diagnostic of a document that is not checked, at its start: why, and the line of
+// its model's list that says so (0: none).
+json language_server::not_checked(const document& d, const std::string& why, long list_line) const {
+    const json start = {{"line", 0}, {"character", 0}};
+    json diagnostic = {{"range", {{"start", start}, {"end", start}}},
+                       {"severity", 1},
+                       {"source", "reposit"},
+                       {"message", "The document is not checked: " + why}};
+    if (list_line > 0 && related_information_) {
+        const long line = list_line - 1;
+        diagnostic["relatedInformation"] =
+            json::array({{{"location",
+                           {{"uri", uri_of_path(d.list_path)},
+                            {"range",
+                             {{"start", {{"line", line}, {"character", 0}}},
+                              {"end", {{"line", line + 1}, {"character", 0}}}}}}},
+                          {"message", "listed here"}}});
+    }
+    return json::array({diagnostic});
 }
 
 // The model and the checker's diagnostics for the document and the files before it.
-void language_server::check(document& d) {
-    const std::vector<std::string> files = model_files(d.path);
-    auto model = std::make_unique<definition_model>();
+void language_server::start_check(document& d) {
+    d.wanted = false;
+    model_inputs in = gather(d);
+    std::shared_ptr<const definition_model> model = model_of(in);
+    remember_model(d, in, model);
+    if (!in.refusals.empty()) {
+        const model_refusal& first = in.refusals.front();
+        const std::string where =
+            first.line > 0 ? "line " + std::to_string(first.line) + " of " + model_file_name + ": "
+                           : std::string();
+        publish(d, not_checked(d, where + first.text, first.line));
+        return;
+    }
+
+    const std::uint64_t serial = ++last_check_;
+    check_run& run = checks_[serial];
+    run.uri = d.uri;
+    run.generation = d.generation;
+    run.model = std::move(model);
+    run.file = d.file;
+    run.copies = (fs::path(scratch_.path()) / std::to_string(serial)).string();
     std::vector<std::string> given{"check", "--format=gnu"}; // then the files it is to read
-    std::map<std::string, std::string> shown_paths; // what it prints for each: the real path
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const document* const open = open_at(files[i]);
-        const std::string& text = texts.emplace_back(
-            open ? open->text : read_input(files[i], input_mode::text).value_or(""));
-        std::string path = files[i];
-        if (open) {
-            // The editor's text, unsaved perhaps, in a copy of the same name.
-            const fs::path copy =
-                fs::path(scratch_.path() + ".d") / std::to_string(i) / copy_name(files[i]);
+    for (std::size_t i = 0; i < in.list.files.size(); ++i) {
+        const std::string& real = in.list.files[i].path;
+        std::string path = real;
+        if (in.open[i]) {
+            // The editor's text, unsaved perhaps, in a copy of the same name. A copy that
+            // cannot be written is reported as a file the checker cannot read.
+            const fs::path copy = fs::path(run.copies) / std::to_string(i) / copy_name(real);
             std::error_code error;
             fs::create_directories(copy.parent_path(), error);
-            // A copy that cannot be written is reported as a file the checker cannot read.
-            write_bytes(copy.string(), text);
+            write_bytes(copy.string(), in.texts[i]);
             path = copy.string();
         }
         given.push_back(path);
-        shown_paths[path] = files[i];
+        run.shown_paths[path] = real;
     }
-    // The model is made while the checker runs.
-    tool_child checker(program_, given);
-    for (std::size_t i = 0; i < files.size(); ++i)
-        model->follow(files[i], std::move(texts[i]));
-    d.file = files.size() - 1;
-    d.model = std::move(model);
-    const std::optional<std::string> output = checker.finish();
-    notify("textDocument/publishDiagnostics",
-           {{"uri", d.uri},
-            {"diagnostics", output ? diagnostics_for(d, *output, shown_paths) : json::array()}});
+    run.child = std::make_unique<tool_child>(program_, given);
+    log("checking " + fs::path(d.path).filename().string() + " after " +
+        std::to_string(in.list.files.size() - 1) + " files");
+    d.running = serial;
+    const auto wait = [&run, serial, events = events_] {
+        run.output = run.child->finish();
+        server_event e;
+        e.what = server_event::kind::check_ended;
+        e.check = serial;
+        events->push(std::move(e));
+    };
+    try {
+        run.waiter = std::thread(wait);
+    } catch (const std::system_error&) {
+        wait(); // no thread to spare: this check is waited for here
+    }
+}
+
+void language_server::check_ended(std::uint64_t serial) noexcept {
+    try {
+        publish_check(serial);
+    } catch (const std::exception& e) {
+        log(std::string("a check's answer is lost: ") + e.what());
+    }
+}
+
+void language_server::publish_check(std::uint64_t serial) {
+    const auto found = checks_.find(serial);
+    if (found == checks_.end())
+        return;
+    check_run& run = found->second;
+    if (run.waiter.joinable())
+        run.waiter.join();
+    const auto open = documents_.find(run.uri);
+    if (open != documents_.end() && open->second.running == serial) {
+        document& d = open->second;
+        d.running = 0;
+        // A result for an older text is passed over: the check of the newest comes next.
+        if (d.generation == run.generation)
+            publish(d, run.output ? diagnostics_for(run, *run.output)
+                                  : not_checked(d, run.child->failure(), 0));
+    }
+    std::error_code error;
+    fs::remove_all(run.copies, error);
+    checks_.erase(found);
+}
+
+void language_server::start_wanted_checks() noexcept {
+    for (auto& [uri, d] : documents_)
+        if (d.wanted && d.running == 0) {
+            try {
+                start_check(d);
+            } catch (const std::exception& e) {
+                log("the check of " + d.uri + " is not started: " + e.what());
+            }
+        }
+}
+
+// A line of the server's log, where the client shows it. Losing it loses nothing else.
+void language_server::log(const std::string& text) noexcept {
+    try {
+        notify("window/logMessage", {{"type", 4}, {"message", text}});
+    } catch (const std::exception&) {
+    }
 }
 
 json language_server::position(const source_file& file, long line, long byte) const {
@@ -462,9 +645,9 @@ std::string folded_note(const definition_model& model, std::size_t file, long li
     return place + ": " + text;
 }
 
-json language_server::diagnostics_for(const document& d, const std::string& output,
-                                      const std::map<std::string, std::string>& shown_paths) {
-    const definition_model& model = *d.model;
+json language_server::diagnostics_for(const check_run& run, const std::string& output) {
+    const definition_model& model = *run.model;
+    const std::map<std::string, std::string>& shown_paths = run.shown_paths;
     json found = json::array();
     bool last_is_ours = false;
     long last_line = 0; // of the last diagnostic of the document's own
@@ -497,10 +680,10 @@ json language_server::diagnostics_for(const document& d, const std::string& outp
             else if (last_is_ours)
                 found.back()["message"] =
                     found.back()["message"].get<std::string>() + "\n" +
-                    folded_note(model, file, line, file == d.file ? last_line : 0, c->text);
+                    folded_note(model, file, line, file == run.file ? last_line : 0, c->text);
             continue;
         }
-        last_is_ours = file == d.file;
+        last_is_ours = file == run.file;
         if (!last_is_ours)
             continue;
         last_line = line;
@@ -532,12 +715,18 @@ long place_number(const json& n) {
     return static_cast<long>(n.get<std::uint64_t>());
 }
 
-// The document a request names, with its place turned into the model's line and byte.
+// The document a request names, with the model of its newest text: a query does not wait
+// for the check.
 const document* language_server::model_at(const json& params) {
     const auto found = documents_.find(params.at("textDocument").at("uri").get<std::string>());
-    if (found == documents_.end() || !found->second.model)
+    if (found == documents_.end())
         return nullptr;
-    return &found->second;
+    document& d = found->second;
+    if (d.model_generation != d.generation) {
+        const model_inputs in = gather(d);
+        remember_model(d, in, model_of(in));
+    }
+    return &d;
 }
 
 json language_server::symbol_json(const source_file& file, const symbol& s) const {
@@ -622,14 +811,13 @@ bool language_server::handle(const frame& f) {
         } else if (method == "textDocument/didSave") {
             const auto found =
                 documents_.find(params.at("textDocument").at("uri").get<std::string>());
+            // Saving is the way to have files on disk read again where no client watches them.
             if (found != documents_.end())
-                check(found->second);
+                touched(found->second);
         } else if (method == "textDocument/didClose") {
             closed(params);
         } else if (method == "workspace/didChangeWatchedFiles") {
-            // A model's list or one of its files changed on disk: every open document again.
-            for (auto& [uri, d] : documents_)
-                check(d);
+            files_changed(params);
         } else if (method == "textDocument/hover" || method == "textDocument/definition" ||
                    method == "textDocument/completion") {
             const document* d = model_at(params);
@@ -696,11 +884,34 @@ bool language_server::handle(const frame& f) {
 } // namespace
 
 int run_language_server(std::istream& in, std::ostream& out, const std::string& program) {
-    language_server server(out, program);
-    for (frame f = read_message(in); f.what != frame::kind::end; f = read_message(in))
-        if (!server.handle(f))
-            return server.exit_status();
-    return 1; // the input ended without exit
+    const auto events = std::make_shared<event_queue>();
+    // Before any thread starts, so that each leaves the stop signals to the watcher.
+    const stop_signals stops(events);
+    language_server server(out, program, events);
+    // Reading must not flush the output (standard input is tied to standard output): the
+    // reader's thread would write beside the server's.
+    in.tie(nullptr);
+    read_messages_into(in, events);
+    for (;;) {
+        const server_event e = events->pop();
+        switch (e.what) {
+        case server_event::kind::message:
+            if (!server.handle(e.message))
+                return server.exit_status();
+            break;
+        case server_event::kind::check_ended:
+            server.check_ended(e.check);
+            break;
+        case server_event::kind::input_ended:
+            return 1; // the input ended without exit
+        case server_event::kind::stop:
+            return 128 + e.signal;
+        }
+        if (!server.connected())
+            return 1; // the client went away
+        if (events->empty())
+            server.start_wanted_checks();
+    }
 }
 
 } // namespace reposit_tool

@@ -8,11 +8,11 @@
 
 namespace reposit_tool {
 
-// The name of the file that lists a model's definition files, in the order they are read.
-inline constexpr const char* model_file_name = "reposit.model";
-
-// Serves one client until it sends exit or its input ends. `program` is this tool, run
-// again for every check. The exit status: 0 after shutdown then exit, 1 otherwise.
+// Serves one client until it sends exit, its input ends or a stop signal comes. `program` is
+// this tool, run again for every check, beside the reading of the client's messages. The
+// exit status: 0 after shutdown then exit, 128 plus the signal's number after a stop signal,
+// 1 otherwise. `in` is read on a thread of its own, which the exit may leave reading: it
+// must live as long as the process, as standard input does.
 int run_language_server(std::istream& in, std::ostream& out, const std::string& program);
 
 } // namespace reposit_tool

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -64,15 +65,22 @@ std::optional<std::size_t> announced_length(std::string_view line) {
 }
 
 // Reads `length` bytes as they come, keeping them only when `keep`; false when the stream
-// ended first.
-bool read_body(std::istream& in, std::size_t length, std::string* keep) {
+// ended first. A body that memory cannot hold is read past as well: `keep` is then emptied
+// and set to none.
+bool read_body(std::istream& in, std::size_t length, std::string*& keep) {
     std::array<char, 65536> chunk;
     while (length > 0) {
         const std::size_t want = std::min(length, chunk.size());
         in.read(chunk.data(), static_cast<std::streamsize>(want));
         const auto got = static_cast<std::size_t>(in.gcount());
-        if (keep)
-            keep->append(chunk.data(), got);
+        if (keep) {
+            try {
+                keep->append(chunk.data(), got);
+            } catch (const std::bad_alloc&) {
+                std::string().swap(*keep);
+                keep = nullptr;
+            }
+        }
         if (got < want)
             return false;
         length -= got;
@@ -93,10 +101,10 @@ frame read_message(std::istream& in) {
         if (!length)
             continue; // stray empty lines between messages
         frame f;
-        const bool kept = *length <= largest_body;
-        f.what = kept ? frame::kind::body : frame::kind::too_long;
-        if (!read_body(in, *length, kept ? &f.body : nullptr))
+        std::string* keep = *length <= largest_body ? &f.body : nullptr;
+        if (!read_body(in, *length, keep))
             return {};
+        f.what = keep ? frame::kind::body : frame::kind::too_long;
         return f;
     }
     return {};

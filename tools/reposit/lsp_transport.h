@@ -19,7 +19,7 @@ inline constexpr std::size_t largest_body = std::size_t{256} << 20;
 struct frame {
     enum class kind {
         body,     // `body` holds one message
-        too_long, // a message announced longer than largest_body, read past
+        too_long, // a message longer than largest_body, or than memory holds, read past
         end,      // the stream ended (a message cut short by the end is no message)
     };
     kind what = kind::end;
