@@ -65,6 +65,10 @@ void write_definition(const std::string& file_name, std::string_view bytes) {
     require(file.good(), "definition file not written");
 }
 
+std::string scratch_path(const std::string& file_name) {
+    return (scratch() / file_name).string();
+}
+
 void require(bool holds, std::string_view what) {
     if (holds)
         return;

@@ -27,6 +27,9 @@ void start_session();
 // Writes `bytes` as the definition file `file_name` of the scratch directory.
 void write_definition(const std::string& file_name, std::string_view bytes);
 
+// The path of `file_name` in the scratch directory.
+std::string scratch_path(const std::string& file_name);
+
 // Aborts, after printing `what`, unless `holds`.
 void require(bool holds, std::string_view what);
 
