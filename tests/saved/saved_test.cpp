@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -338,6 +339,10 @@ TEST(SavedRoundTrip, EveryCaseComesBackBitForBitWithTheSameDump) {
     EXPECT_EQ(dump_all(), dump);
     EXPECT_EQ(records_of_instances(), records);
     expect_sound();
+    // The files of 10^6 elements take some 300 MB: kept only when they show a failure.
+    std::error_code kept; // the open message file stays on Windows, and with it its folder
+    if (!HasFailure())
+        std::filesystem::remove_all(rp_test::scratch_dir(), kept);
 }
 
 } // namespace
