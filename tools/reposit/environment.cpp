@@ -2,8 +2,9 @@
 // The process environment and scratch files the reposit tool needs around the library.
 #include "environment.h"
 
+#include "processes.h"
+
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 
 #ifdef _WIN32
-#include <process.h>
 #include <windows.h>
 #else
 #include <csignal>
@@ -111,19 +110,6 @@ void remove_named() noexcept {
 
 #ifdef _WIN32
 
-unsigned long own_process() {
-    return static_cast<unsigned long>(_getpid());
-}
-
-bool process_runs(unsigned long id) {
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
-    if (!process)
-        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
-    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return runs;
-}
-
 // Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the named scratch files go,
 // then the next handler, the system's, ends the process.
 BOOL WINAPI on_console_event(DWORD) noexcept {
@@ -136,14 +122,6 @@ void watch_ending_signals() {
 }
 
 #else
-
-unsigned long own_process() {
-    return static_cast<unsigned long>(getpid());
-}
-
-bool process_runs(unsigned long id) {
-    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
-}
 
 constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -232,12 +210,8 @@ void prepare_scratch() {
 }
 
 std::string fresh_name(const char* purpose) {
-    std::random_device entropy;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
-    return (scratch_folder() /
-            ("reposit-" + std::string(purpose) + "-" + std::to_string(own_process()) + "-" +
-             std::to_string(random()) + ".txt"))
+    return (scratch_folder() / ("reposit-" + std::string(purpose) + "-" +
+                                std::to_string(own_process()) + "-" + random_suffix() + ".txt"))
         .string();
 }
 
