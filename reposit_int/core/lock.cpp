@@ -37,17 +37,16 @@ void unlock_native() noexcept {
 }
 
 // The thread-exit hook: a fiber-local slot whose callback runs as a thread ends, on that
-// thread, for a value that is not null. Made by the first rp_lock, under the lock.
+// thread, for a value that is not null. Made by the first rp_lock, under the lock; a thread's
+// value, once set, stays set (see hold_beyond_the_call).
 constinit DWORD exit_slot = FLS_OUT_OF_INDEXES;
 void WINAPI thread_ends(void* armed) noexcept;
 
-bool arm_exit_hook() noexcept {
+void arm_exit_hook() noexcept {
     if (exit_slot == FLS_OUT_OF_INDEXES)
         exit_slot = FlsAlloc(thread_ends);
-    return exit_slot != FLS_OUT_OF_INDEXES && FlsSetValue(exit_slot, &exit_slot);
-}
-void disarm_exit_hook() noexcept {
-    FlsSetValue(exit_slot, nullptr);
+    if (exit_slot != FLS_OUT_OF_INDEXES && !FlsGetValue(exit_slot))
+        FlsSetValue(exit_slot, &exit_slot);
 }
 
 // A process has a few thousand slots, and a host may load and unload copies of the library
@@ -80,18 +79,16 @@ void unlock_native() noexcept {
 
 // The thread-exit hook: a key whose destructor runs as a thread ends, on that thread, for a
 // value that is not null. Made by the first rp_lock, under the lock; deleted when the library
-// is unloaded (below).
+// is unloaded (below). A thread's value, once set, stays set (see hold_beyond_the_call).
 constinit pthread_key_t exit_key{};
 constinit bool exit_key_made = false;
 void thread_ends(void* armed) noexcept;
 
-bool arm_exit_hook() noexcept {
+void arm_exit_hook() noexcept {
     if (!exit_key_made)
         exit_key_made = pthread_key_create(&exit_key, thread_ends) == 0;
-    return exit_key_made && pthread_setspecific(exit_key, &exit_key) == 0;
-}
-void disarm_exit_hook() noexcept {
-    pthread_setspecific(exit_key, nullptr);
+    if (exit_key_made && !pthread_getspecific(exit_key))
+        pthread_setspecific(exit_key, &exit_key);
 }
 
 // A process has few keys (1,024 with glibc), and a host may load and unload copies of the
@@ -114,11 +111,6 @@ constinit std::atomic<thread_id> owner{no_thread};
 // How many times the owner holds the lock; only the owner touches it.
 constinit int holds = 0;
 
-// Whether the owner's thread-exit hook is armed: rp_lock arms it, since only a hold that
-// rp_lock took can outlast a call, and the last release disarms it, so that only a thread
-// that holds the lock has a hook to run. Only the owner touches it.
-constinit bool hook_armed = false;
-
 bool owned_by(thread_id thread) noexcept {
     return same(owner.load(std::memory_order_relaxed), thread);
 }
@@ -126,7 +118,6 @@ bool owned_by(thread_id thread) noexcept {
 // Frees the lock, the owner's every hold at once.
 void let_go() noexcept {
     holds = 0;
-    hook_armed = false;
     owner.store(no_thread, std::memory_order_relaxed);
     unlock_native();
 }
@@ -159,14 +150,15 @@ void acquire() noexcept {
 void release() noexcept {
     if (!owned_by(this_thread()) || --holds > 0)
         return;
-    if (hook_armed)
-        disarm_exit_hook();
     let_go();
 }
 
+// Only a hold that rp_lock took can outlast a call, so only rp_lock arms the hook. It stays
+// armed on that thread from then on: asking whether it is armed costs less than setting and
+// clearing it at every rp_lock and its last rp_unlock, and a thread that ends without the lock
+// finds nothing to let go.
 void hold_beyond_the_call() noexcept {
-    if (!hook_armed)
-        hook_armed = arm_exit_hook();
+    arm_exit_hook();
 }
 
 #ifndef _WIN32
