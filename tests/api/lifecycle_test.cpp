@@ -19,7 +19,6 @@ namespace {
 // Template T: R(A(C), B) with attributes, and an instance I of it, bound.
 void build_repository() {
     rp_template* t = rp::append_template("T");
-    rp::memory::make_current(t->counter);
     t->root = rp::make_root_object(t, "R");
     rp::add_attribute(t, t->root, "n", rp::attr_type::integer);
     rp_object* a = rp::make_child_object(t, t->root, "A", rp::append_position);
@@ -28,7 +27,6 @@ void build_repository() {
     rp::make_child_object(t, t->root, "B", rp::append_position);
 
     rp_instance* i = rp::append_instance("I");
-    rp::memory::make_current(i->counter);
     i->root = rp::make_root_object(i, "R");
     rp::add_attribute(i, i->root, "n", rp::attr_type::integer);
     rp_object* ia = rp::make_child_object(i, i->root, "A", rp::append_position);
@@ -73,7 +71,6 @@ TEST(Lifecycle, ReleasingOneInstanceRelinksTheList) {
     rp::memory::make_current(nullptr);
     for (const char* name : {"J", "K"}) {
         rp_instance* extra = rp::append_instance(name);
-        rp::memory::make_current(extra->counter);
         extra->root = rp::make_root_object(extra, "R");
         rp::bind_tree(extra);
     }

@@ -22,7 +22,6 @@ std::vector<std::string> child_names(const rp_object* parent) {
 
 rp_template* template_with_root(const char* name, const char* root_name) {
     rp_template* t = rp::append_template(name);
-    rp::memory::make_current(t->counter);
     t->root = rp::make_root_object(t, root_name);
     return t;
 }
@@ -39,7 +38,6 @@ TEST(Records, InstanceOfWorkedExampleCosts135AfterBinding) {
     rp::add_attribute(t, t->root, "a", rp::attr_type::integer);
 
     rp_instance* i = rp::append_instance("I1");
-    rp::memory::make_current(i->counter);
     i->root = rp::make_root_object(i, "Root");
     rp::add_attribute(i, i->root, "a", rp::attr_type::integer);
     EXPECT_EQ(*i->counter, 47 + 53 + 42);
@@ -164,7 +162,6 @@ TEST(Records, BindingGivesAccessObjectsTheTemplateStrings) {
     rp::add_attribute(t, tb, "len", rp::attr_type::real);
 
     rp_access* x = rp::append_access("X");
-    rp::memory::make_current(x->counter);
     x->root = rp::make_root_object(x, "r");
     rp_object* xa = rp::make_child_object(x, x->root, "a", rp::append_position);
     rp_object* xc = rp::make_child_object(x, xa, "c", rp::append_position);
@@ -189,7 +186,6 @@ TEST(Records, BindingLeavesRootlessAndUnmatchedHeadersUnbound) {
     EXPECT_EQ(rootless->templ, nullptr);
 
     rp_access* stray = rp::append_access("stray");
-    rp::memory::make_current(stray->counter);
     stray->root = rp::make_root_object(stray, "Q");
     rp::bind_tree(stray);
     EXPECT_EQ(stray->templ, nullptr);

@@ -16,7 +16,6 @@
 namespace {
 
 template <class Header> void with_root(Header* header, const char* root) {
-    rp::memory::make_current(header->counter);
     header->root = rp::make_root_object(header, root);
 }
 

@@ -69,7 +69,6 @@ TEST(Indexes, CheckFindsAnObjectDroppedFromThem) {
 // A template root with `n` Integer attributes a0, a1, ..., made by the constructors.
 rp_object* long_list_root(int n) {
     rp_template* t = rp::append_template("Long");
-    rp::memory::make_current(t->counter);
     t->root = rp::make_root_object(t, "Gauge");
     for (int i = 0; i < n; ++i)
         rp::add_attribute(t, t->root, "a" + std::to_string(i), rp::attr_type::integer);
@@ -201,13 +200,12 @@ TEST(Indexes, ChildSearchTrustsRunsOnlyWhereChildrenStandGrouped) {
         rp_new(mixed_name.c_str(), "Plant", &mixed, &status);
         rp_object* first_pipe = nullptr;
         rp_allocate(mixed_name.c_str(), "Pipe", &mixed, &first_pipe, &status);
-        rp::memory::make_current(rp::find_instance(mixed_name)->counter);
-        rp_object* const unit = rp::make_child_object(rp::find_instance(mixed_name), mixed, "Unit",
-                                                      rp::append_position);
-        rp_object* const second_pipe = rp::make_child_object(rp::find_instance(mixed_name), mixed,
-                                                             "Pipe", rp::append_position);
+        rp_instance* const header = rp::find_instance(mixed_name);
+        rp_object* const unit = rp::make_child_object(header, mixed, "Unit", rp::append_position);
+        rp_object* const second_pipe =
+            rp::make_child_object(header, mixed, "Pipe", rp::append_position);
         ASSERT_EQ(unit->next_sibling, second_pipe);
-        rp::bind_tree(rp::find_instance(mixed_name)); // the template's strings, as the API gives
+        rp::bind_tree(header); // the template's strings, as the API gives
         EXPECT_EQ(rp::first_child_named(mixed, "Pipe", plant, unit), first_pipe);
         EXPECT_EQ(rp::next_child_named(mixed, first_pipe, "Pipe", plant), second_pipe);
         EXPECT_EQ(rp::next_child_named(mixed, nullptr, "Unit", plant), unit);

@@ -43,12 +43,10 @@ TEST_F(Lookup, NoValueSpaceTouchesNothing) {
 // because definition files cannot hold two templates with one root name.
 void add_twin_view() {
     rp_template* twin = rp::append_template("Twin");
-    rp::memory::make_current(twin->counter);
     twin->root = rp::make_root_object(twin, "Root");
     rp::add_attribute(twin, twin->root, "first", rp::attr_type::integer);
 
     rp_access* view = rp::append_access("TwinView");
-    rp::memory::make_current(view->counter);
     view->root = rp::make_root_object(view, "Root");
     rp::add_attribute(view, view->root, "first", rp::attr_type::integer);
     rp::bind_object(view->root, twin->root);

@@ -34,7 +34,6 @@ class random_repository {
 
     rp_template* add_template(const std::string& name) {
         rp_template* t = rp::append_template(name);
-        rp::memory::make_current(t->counter);
         t->root = rp::make_root_object(t, "R_" + name);
         std::vector<rp_object*> objects{t->root};
         for (int j = pick(0, 7); j > 0; --j) {
@@ -101,7 +100,6 @@ class random_repository {
   private:
     // A root of the template's root name, a random copy of the template tree below it, bound.
     template <class Header> Header* add_view(Header* header, const rp_template* t, bool instance) {
-        rp::memory::make_current(header->counter);
         header->root = rp::make_root_object(header, t->root->name);
         copy_into(header, header->root, t->root, instance);
         rp::bind_tree(header);
@@ -227,7 +225,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RoundTrip, ::testing::Range(1u, 21u));
 TEST(DeepTree, TransfersWithoutRecursion) {
     constexpr int depth = 100000;
     rp_template* t = rp::append_template("Deep");
-    rp::memory::make_current(t->counter);
     t->root = rp::make_root_object(t, "Top");
     auto build = [](rp::memory::owner owner, rp_object* root) {
         rp_object* at = root;
@@ -240,12 +237,10 @@ TEST(DeepTree, TransfersWithoutRecursion) {
     };
     build(t, t->root);
     rp_access* a = rp::append_access("DeepView");
-    rp::memory::make_current(a->counter);
     a->root = rp::make_root_object(a, "Top");
     build(a, a->root);
     rp::bind_tree(a);
     rp_instance* i = rp::append_instance("DeepData");
-    rp::memory::make_current(i->counter);
     i->root = rp::make_root_object(i, "Top");
     build(i, i->root);
     rp::bind_tree(i);

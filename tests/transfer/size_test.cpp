@@ -52,7 +52,6 @@ class SizeKept : public Size {
 void count_stray_x() {
     rp_instance* sample = rp::find_instance("Sample");
     const rp_object* x_kind = rp::find_object_from(sample->templ->root, "X");
-    rp::memory::make_current(sample->counter);
     rp_object* stray =
         rp::make_child_object(sample, rp::find_object_from(sample->root, "Z"), "X", 0);
     rp::add_attribute(sample, stray, "r", rp::attr_type::real);
