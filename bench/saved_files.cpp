@@ -81,28 +81,29 @@ void release_held(long n) {
     rp_delete(saved_name, &status);
 }
 
-void save_baseline(benchmark::State& state) {
+// Times `write` (an entry point that writes the file `name`, with its status) on the held
+// instance of N Items.
+template <class Write>
+void time_writing(benchmark::State& state, const char* name, const char* entry_point, Write write) {
     const long n = state.range(0);
     hold_instance(n);
-    const std::string path = work_path("bench_saved.dump");
+    const std::string path = work_path(name);
     for (auto _ : state) {
         int status = 0;
-        rp_dump(path.c_str(), 0, 0, 1, &status);
-        expect(status, "rp_dump");
+        write(path.c_str(), &status);
+        expect(status, entry_point);
     }
     per_item(state, n);
 }
 
+void save_baseline(benchmark::State& state) {
+    time_writing(state, "bench_saved.dump", "rp_dump",
+                 [](const char* path, int* status) { rp_dump(path, 0, 0, 1, status); });
+}
+
 void save(benchmark::State& state) {
-    const long n = state.range(0);
-    hold_instance(n);
-    const std::string path = work_path("bench_again.saved");
-    for (auto _ : state) {
-        int status = 0;
-        rp_save(path.c_str(), nullptr, &status);
-        expect(status, "rp_save");
-    }
-    per_item(state, n);
+    time_writing(state, "bench_again.saved", "rp_save",
+                 [](const char* path, int* status) { rp_save(path, nullptr, status); });
 }
 
 void restore_baseline(benchmark::State& state) {

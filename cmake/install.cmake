@@ -56,7 +56,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rp_vscode_manif
 file(READ ${rp_vscode_manifest} rp_vscode_package)
 string(JSON rp_vscode_name GET ${rp_vscode_package} name)
 string(JSON rp_vscode_version GET ${rp_vscode_package} version)
-set(RP_VSCODE_VSIX ${PROJECT_SOURCE_DIR}/editors/vscode/${rp_vscode_name}-${rp_vscode_version}.vsix)
-install(FILES ${RP_VSCODE_VSIX} DESTINATION ${RP_EDITORS_DESTINATION} OPTIONAL)
-install(FILES ${PROJECT_SOURCE_DIR}/build/vscode/${rp_vscode_name}-${rp_vscode_version}.vsix
+set(rp_vsix ${rp_vscode_name}-${rp_vscode_version}.vsix)
+set(RP_VSCODE_VSIX ${PROJECT_SOURCE_DIR}/editors/vscode/${rp_vsix})
+install(FILES ${RP_VSCODE_VSIX} ${PROJECT_SOURCE_DIR}/build/vscode/${rp_vsix}
   DESTINATION ${RP_EDITORS_DESTINATION} OPTIONAL)

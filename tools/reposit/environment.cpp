@@ -5,7 +5,6 @@
 #include "processes.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,45 +154,14 @@ void watch_ending_signals() {
 // The process that made a scratch file, by its name "reposit-PURPOSE-PID-RANDOM.txt";
 // nothing for a name of another form.
 std::optional<unsigned long> maker_of(std::string_view name) {
-    constexpr std::string_view start = "reposit-", end = ".txt";
-    if (!name.starts_with(start) || !name.ends_with(end))
+    constexpr std::string_view start = "reposit-";
+    const std::optional<scratch_name> read = read_scratch_name(name, ".txt");
+    if (!read || !read->head.starts_with(start))
         return std::nullopt;
-    name = name.substr(start.size(), name.size() - start.size() - end.size());
-    const auto number_before = [&](std::string_view& rest) -> std::optional<unsigned long> {
-        const std::size_t dash = rest.rfind('-');
-        const std::string_view digits = dash == rest.npos ? rest : rest.substr(dash + 1);
-        if (dash == rest.npos || digits.empty() || digits.size() > 20 ||
-            digits.find_first_not_of("0123456789") != digits.npos)
-            return std::nullopt;
-        rest = rest.substr(0, dash);
-        return std::stoul(std::string(digits));
-    };
-    const bool random = number_before(name).has_value();
-    const std::optional<unsigned long> maker = random ? number_before(name) : std::nullopt;
-    if (!maker || name.empty() ||
-        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != name.npos)
+    const std::string_view purpose = read->head.substr(start.size());
+    if (purpose.empty() || purpose.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") != purpose.npos)
         return std::nullopt;
-    return maker;
-}
-
-// Scratch files of processes that no longer run, an hour old or more (younger ones may be of a
-// process this one cannot see, beside another set of process numbers): what a process ended
-// by SIGKILL, or by a crash, left. Only what this user may remove goes.
-void remove_stale_scratch(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const unsigned long self = own_process();
-    for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error);
-         !error && entry != fs::directory_iterator(); entry.increment(error)) {
-        const std::optional<unsigned long> maker = maker_of(entry->path().filename().string());
-        if (!maker || *maker == self || process_runs(*maker))
-            continue;
-        std::error_code unreadable;
-        if (entry->is_regular_file(unreadable) && entry->last_write_time(unreadable) < old &&
-            !unreadable)
-            fs::remove(entry->path(), unreadable);
-    }
+    return read->maker;
 }
 
 // Once per process, before its first scratch file: the signal handlers, and the sweep of what
@@ -204,7 +172,9 @@ void prepare_scratch() {
         return;
     watch_ending_signals();
     try {
-        remove_stale_scratch(scratch_folder());
+        // Scratch files of processes that no longer run: what a process ended by SIGKILL, or
+        // by a crash, left.
+        remove_left_behind(scratch_folder(), maker_of, left_kind::file);
     } catch (const std::exception&) {
     }
 }

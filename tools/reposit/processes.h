@@ -3,7 +3,10 @@
 // given id still runs, and the random part that keeps a scratch name apart from every other.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace reposit_tool {
 
@@ -16,5 +19,21 @@ bool process_runs(unsigned long id);
 
 // A number unlikely to come twice, in decimal: the last part of a scratch name.
 std::string random_suffix();
+
+// A scratch name "HEAD-PID-RANDOM" followed by a fixed tail, read from its end: HEAD is left
+// for the caller to judge.
+struct scratch_name {
+    std::string_view head;
+    unsigned long maker;
+};
+std::optional<scratch_name> read_scratch_name(std::string_view name, std::string_view tail);
+
+// Removes from a folder what ended processes left: each entry of the kind asked whose name
+// `maker` reads a process id from, of a process other than this one that no longer runs, an
+// hour old or more (a younger one may be of a process this one cannot see, beside another set
+// of process ids: a container sharing the folder). What cannot be removed stays.
+enum class left_kind { file, folder };
+void remove_left_behind(const std::filesystem::path& folder,
+                        std::optional<unsigned long> (*maker)(std::string_view), left_kind kind);
 
 } // namespace reposit_tool
