@@ -5,6 +5,7 @@ interrupt can leave held."""
 
 from __future__ import annotations
 
+import _ctypes
 import _io
 import atexit
 import ctypes
@@ -204,17 +205,12 @@ class Library:
 
 def _unload(handle: int, folder: Optional[str]) -> None:
     if sys.platform == "win32":
-        _ctypes_module().FreeLibrary(handle)
+        _ctypes.FreeLibrary(handle)
     else:
-        _ctypes_module().dlclose(handle)
+        _ctypes.dlclose(handle)
     if folder:
         shutil.rmtree(folder, ignore_errors=True)
         _leftover_folders.discard(folder)
-
-
-def _ctypes_module() -> Any:
-    import _ctypes
-    return _ctypes
 
 
 # Folders of copies still loaded on Windows, whose files cannot go while they are: at exit.
