@@ -195,9 +195,6 @@ class Library:
             self._type_names = {code: name.decode() for code, name in names.items() if name}
         return self._type_names
 
-    def type_code(self, keyword: str) -> int:
-        return next(code for code, name in self.type_names.items() if name == keyword)
-
     def __repr__(self) -> str:
         kind = "private copy of" if self.private else "library"
         return f"<reposit {kind} {str(self.path)!r}>"
