@@ -117,19 +117,28 @@ void release_access(rp_access*& link) noexcept {
     release_definition(link, false);
 }
 
-// What the instance emptied goes back to the C heap, and from it to the system, so that a
-// host that loads and drops models does not keep its largest one's memory.
-void release_instance(rp_instance*& link) noexcept {
+namespace {
+
+void release_instance_records(rp_instance*& link) noexcept {
     if (link)
         leave_binding(link);
     release_definition(link, false);
+}
+
+} // namespace
+
+// What the instance emptied goes back to the C heap, and from it to the system, so that a
+// host that loads and drops models does not keep its largest one's memory.
+void release_instance(rp_instance*& link) noexcept {
+    release_instance_records(link);
     heap::give_back_emptied();
 }
 
+// The instances go without a give-back each: the caller gives back once, when all is gone.
 void release_repository() noexcept {
     index::drop();
     while (state.instances)
-        release_instance(state.instances);
+        release_instance_records(state.instances);
     while (state.accesses)
         release_access(state.accesses);
     while (state.templates)

@@ -14,7 +14,8 @@ void release_access(rp_access*& link) noexcept;
 void release_instance(rp_instance*& link) noexcept;
 
 // Releases everything the repository holds, the read-file list too, and drops the side
-// indexes first: a repository built afterwards starts them afresh.
+// indexes first: a repository built afterwards starts them afresh. Unlike release_instance it
+// gives no emptied memory back; the caller does that once, at the end.
 void release_repository() noexcept;
 
 // Releases an object that never joined a tree or the indexes, with its attributes, and their
