@@ -48,7 +48,6 @@ void output::put_name(std::string_view name) noexcept {
 }
 
 void output::put_quoted(std::string_view bytes) noexcept {
-    constexpr char hex_digits[] = "0123456789abcdef";
     put('"');
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);

@@ -13,7 +13,6 @@ namespace rp::saved {
 namespace {
 
 constexpr std::string_view nan_prefix = "nan:";
-constexpr char hex_digits[] = "0123456789abcdef";
 
 int hex_value(char c) noexcept {
     if (c >= '0' && c <= '9')

@@ -45,6 +45,9 @@ constexpr bool stands_for_itself(unsigned char byte) noexcept {
     return byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\';
 }
 
+// The digits of a \xHH escape and of a NaN's bits, in lower case as the writer puts them.
+inline constexpr char hex_digits[] = "0123456789abcdef";
+
 // The length of the quoted token at the start of `text` (from its opening quote to its closing
 // one, both included), or 0 when `text` holds none that closes.
 std::size_t quoted_length(std::string_view text) noexcept;
