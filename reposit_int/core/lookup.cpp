@@ -33,6 +33,17 @@ rp_template* find_template_by_root(std::string_view root_name) noexcept {
     return find_by_root_name(state.templates, root_name);
 }
 
+template <class Header> void expect_definition(std::string_view name) noexcept {
+    index::expect_header<Header>(name);
+}
+template void expect_definition<rp_template>(std::string_view) noexcept;
+template void expect_definition<rp_access>(std::string_view) noexcept;
+template void expect_definition<rp_instance>(std::string_view) noexcept;
+
+void expect_template_root(std::string_view root_name) noexcept {
+    index::expect_template_root(root_name);
+}
+
 // The index keeps only long lists: the first few attributes are walked before it is asked.
 rp_attribute* find_attribute(const rp_object* object, std::string_view name) noexcept {
     if (!object)

@@ -20,6 +20,11 @@ rp_instance* find_instance(std::string_view name) noexcept;
 // passed over.
 rp_template* find_template_by_root(std::string_view root_name) noexcept;
 
+// Hints that a definition of `name`, or a template root of `root_name`, is soon looked up
+// and made: the lookups' first memory is fetched ahead. No answer changes.
+template <class Header> void expect_definition(std::string_view name) noexcept;
+void expect_template_root(std::string_view root_name) noexcept;
+
 rp_attribute* find_attribute(const rp_object* object, std::string_view name) noexcept;
 
 // The first object named `name` in the preorder walk that starts at `cursor` itself; the

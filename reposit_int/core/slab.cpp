@@ -110,6 +110,23 @@ slab_page& page_of(const void* block) noexcept {
     return *reinterpret_cast<slab_page*>(address & ~std::uintptr_t{page_bytes - 1});
 }
 
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// Maps the chunk's memory in one call rather than a page fault at each first touch: every
+// page of a chunk is soon written. Where the system cannot, the first touches map it.
+void populate(std::byte* chunk, std::size_t bytes) noexcept {
+    const long system_page = sysconf(_SC_PAGESIZE);
+    if (system_page <= 0)
+        return;
+    const auto page = static_cast<std::uintptr_t>(system_page);
+    const auto first = (reinterpret_cast<std::uintptr_t>(chunk) + page - 1) & ~(page - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(chunk) + bytes) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+#else
+void populate(std::byte*, std::size_t) noexcept {}
+#endif
+
 // A new chunk's pages become the ones classes take from. False when the heap has no room
 // for it, or a test said so.
 bool add_chunk() noexcept {
@@ -130,6 +147,7 @@ bool add_chunk() noexcept {
     const std::uintptr_t first_page = (after_header + page_bytes - 1) & ~(page_bytes - 1);
     s.unused_pages = chunk + (first_page - reinterpret_cast<std::uintptr_t>(chunk));
     s.chunk_end = s.unused_pages + pages_per_chunk * page_bytes;
+    populate(chunk, chunk_bytes);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/heap.h"
 #include "core/policy.h"
+#include "core/portability.h"
 
 #include <algorithm>
 #include <bit>
@@ -37,18 +38,32 @@ template <class Traits> class flat_table {
 
     std::size_t size() const noexcept { return size_; }
     // The heap the table takes.
-    std::size_t bytes() const noexcept { return capacity_ * sizeof(entry); }
+    std::size_t bytes() const noexcept { return block_bytes(capacity_); }
 
     template <class Key> entry* find(const Key& key) const noexcept {
         if (size_ == 0)
             return nullptr;
-        for (std::size_t at = slot_of(Traits::hash(key));; at = (at + 1) & mask()) {
-            entry& slot = slots_[at];
-            if (!Traits::key_of(slot))
+        const std::uint64_t hash = Traits::hash(key);
+        const std::uint8_t tag = tag_of(hash);
+        for (std::size_t at = slot_of(hash);; at = (at + 1) & mask()) {
+            if (!used(at))
                 return nullptr;
-            if (Traits::equal(slot, key))
-                return &slot;
+            if (may_hold(at, tag) && Traits::equal(slots_[at], key))
+                return &slots_[at];
         }
+    }
+
+    // Asks the processor to bring in what a find or insert of `key` reads first: its home
+    // slot and, in a tagged table, its tag. Changes nothing. The hints stand outside any
+    // branch, as a compiler may drop a hint that is all a branch does.
+    template <class Key> void prefetch(const Key& key) const noexcept {
+        const std::size_t at = capacity_ ? slot_of(Traits::hash(key)) : 0;
+        const auto slot = reinterpret_cast<std::uintptr_t>(slots_) + at * sizeof(entry);
+        rp::prefetch(reinterpret_cast<const void*>(slot));
+        rp::prefetch(reinterpret_cast<const void*>(slot + sizeof(entry) - 1));
+        if constexpr (tagged)
+            rp::prefetch(
+                reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(tags_) + at));
     }
 
     // Stores `value` unless an entry of its key is there already; either way the entry of
@@ -56,16 +71,17 @@ template <class Traits> class flat_table {
     entry* insert(const entry& value) noexcept {
         if ((size_ + 1) * 8 > capacity_ * policy::table_full_eighths && !grow())
             return nullptr;
-        for (std::size_t at = slot_of(Traits::hash(Traits::key_of(value)));;
-             at = (at + 1) & mask()) {
-            entry& slot = slots_[at];
-            if (!Traits::key_of(slot)) {
-                slot = value;
+        const std::uint64_t hash = Traits::hash(Traits::key_of(value));
+        const std::uint8_t tag = tag_of(hash);
+        for (std::size_t at = slot_of(hash);; at = (at + 1) & mask()) {
+            if (!used(at)) {
+                slots_[at] = value;
+                mark(at, tag);
                 ++size_;
-                return &slot;
+                return &slots_[at];
             }
-            if (Traits::equal(slot, Traits::key_of(value)))
-                return &slot;
+            if (may_hold(at, tag) && Traits::equal(slots_[at], Traits::key_of(value)))
+                return &slots_[at];
         }
     }
 
@@ -76,16 +92,18 @@ template <class Traits> class flat_table {
         if (!found)
             return;
         std::size_t hole = static_cast<std::size_t>(found - slots_);
-        for (std::size_t at = (hole + 1) & mask(); Traits::key_of(slots_[at]);
-             at = (at + 1) & mask()) {
+        for (std::size_t at = (hole + 1) & mask(); used(at); at = (at + 1) & mask()) {
             const std::size_t home = slot_of(Traits::hash(Traits::key_of(slots_[at])));
             // The entry may fill the hole when its home is not between the hole and itself.
             if (((at - home) & mask()) >= ((at - hole) & mask())) {
                 slots_[hole] = slots_[at];
+                if constexpr (tagged)
+                    tags_[hole] = tags_[at];
                 hole = at;
             }
         }
         slots_[hole] = entry{};
+        mark(hole, 0);
         --size_;
         shrink_if_sparse();
     }
@@ -100,12 +118,50 @@ template <class Traits> class flat_table {
     void clear() noexcept {
         heap::release_for_index(slots_, bytes());
         slots_ = nullptr;
+        tags_ = nullptr;
         capacity_ = 0;
         size_ = 0;
     }
 
   private:
+    // A tagged table keeps a byte per slot beside its entries: 0 for a free slot, else 0x80
+    // with seven bits of the entry's hash. A probe walks the bytes, a few cache lines where
+    // the entries would take many, and reads an entry only where its byte matches: a key
+    // the table does not hold is mostly answered from the bytes alone.
+    static constexpr bool tagged = requires { requires Traits::tagged; };
+
+    static constexpr std::size_t block_bytes(std::size_t capacity) noexcept {
+        return capacity * (sizeof(entry) + (tagged ? 1 : 0));
+    }
+
     std::size_t mask() const noexcept { return capacity_ - 1; }
+
+    // The bits below those that choose the slot.
+    std::uint8_t tag_of(std::uint64_t hash) const noexcept {
+        if constexpr (tagged)
+            return static_cast<std::uint8_t>(0x80 | ((spread(hash) >> (shift_ - 7)) & 0x7F));
+        else
+            return 0;
+    }
+
+    bool used(std::size_t at) const noexcept {
+        if constexpr (tagged)
+            return tags_[at] != 0;
+        else
+            return Traits::key_of(slots_[at]);
+    }
+
+    bool may_hold(std::size_t at, std::uint8_t tag) const noexcept {
+        if constexpr (tagged)
+            return tags_[at] == tag;
+        else
+            return true;
+    }
+
+    void mark(std::size_t at, std::uint8_t tag) noexcept {
+        if constexpr (tagged)
+            tags_[at] = tag;
+    }
 
     std::size_t slot_of(std::uint64_t hash) const noexcept {
         return static_cast<std::size_t>(spread(hash) >> shift_);
@@ -124,25 +180,28 @@ template <class Traits> class flat_table {
     }
 
     bool move_to(std::size_t capacity) noexcept {
-        auto* const slots = static_cast<entry*>(heap::obtain_for_index(capacity * sizeof(entry)));
-        if (!slots)
+        void* const block = heap::obtain_for_index(block_bytes(capacity));
+        if (!block)
             return false;
         entry* const old = slots_;
         const std::size_t old_capacity = capacity_;
-        slots_ = slots;
+        slots_ = static_cast<entry*>(block);
+        if constexpr (tagged)
+            tags_ = reinterpret_cast<std::uint8_t*>(slots_ + capacity);
         capacity_ = capacity;
         shift_ = 64 - std::countr_zero(capacity);
         size_ = 0;
         for (std::size_t at = 0; at < old_capacity; ++at)
             if (Traits::key_of(old[at]))
                 insert(old[at]);
-        heap::release_for_index(old, old_capacity * sizeof(entry));
+        heap::release_for_index(old, block_bytes(old_capacity));
         return true;
     }
 
     static constexpr std::size_t smallest_capacity = policy::smallest_table;
 
     entry* slots_ = nullptr;
+    std::uint8_t* tags_ = nullptr; // behind the entries, in their block; tagged tables only
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     int shift_ = 64;

@@ -55,7 +55,20 @@ template <class Header> std::optional<Header*> find_header(std::string_view name
     return found ? found->header : nullptr;
 }
 
+template <class Header> void expect_header(std::string_view name) noexcept {
+    if (state.indexes)
+        list_of<Header>(*state.indexes).by_name.prefetch(hashed_name(name));
+}
+
+void expect_template_root(std::string_view root_name) noexcept {
+    if (state.indexes)
+        state.indexes->roots.by_root.prefetch(hashed_name(root_name));
+}
+
 // The three lists of definitions.
+template void expect_header<rp_template>(std::string_view) noexcept;
+template void expect_header<rp_access>(std::string_view) noexcept;
+template void expect_header<rp_instance>(std::string_view) noexcept;
 template void note_header(rp_template*) noexcept;
 template void forget_header(rp_template*) noexcept;
 template rp_template* last_header() noexcept;

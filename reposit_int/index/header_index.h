@@ -11,6 +11,12 @@
 
 namespace rp::index {
 
+// The lists by name and by root are probed mostly for names they do not hold yet (a file's
+// new definitions), all over tables as large as the lists: their tags answer those probes.
+template <class Entry, class Named> struct tagged_hash_key : stored_hash_key<Entry, Named> {
+    static constexpr bool tagged = true;
+};
+
 template <class Header> struct header_entry {
     Header* header;
     Header* previous;   // the header in front of it, null for the head
@@ -27,7 +33,7 @@ template <class Header> struct header_named {
 // lookups off.
 template <class Header> struct header_list {
     Header* tail = nullptr;
-    flat_table<stored_hash_key<header_entry<Header>, header_named<Header>>> by_name;
+    flat_table<tagged_hash_key<header_entry<Header>, header_named<Header>>> by_name;
     bool unique = true;
 
     bool note(Header* header) noexcept {
@@ -83,7 +89,7 @@ inline bool earlier_in_list(const rp_template* a, const rp_template* b) noexcept
 // a lookup finds them with a root. Two templates with one root name keep the earlier in list
 // order.
 struct root_index {
-    flat_table<stored_hash_key<root_entry, root_named>> by_root;
+    flat_table<tagged_hash_key<root_entry, root_named>> by_root;
     flat_list<rp_template*> rootless; // in list order
     bool shared_root_seen = false;
     bool reliable = true; // false once a template whose root name is shared was released

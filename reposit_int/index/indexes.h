@@ -52,6 +52,11 @@ template <class Header> std::optional<Header*> find_header(std::string_view name
 // The first template, in list order, whose root object carries `root_name`.
 std::optional<rp_template*> find_template_by_root(std::string_view root_name) noexcept;
 
+// Hints that a header of `name`, or a template root of `root_name`, is soon looked up and
+// then noted: the slots those touch are fetched ahead. No answer changes.
+template <class Header> void expect_header(std::string_view name) noexcept;
+void expect_template_root(std::string_view root_name) noexcept;
+
 // The read-file list: whether a path equal without regard to case was handled; its tail.
 std::optional<bool> path_handled(std::string_view path) noexcept;
 void note_path(rp_read_file* entry) noexcept;

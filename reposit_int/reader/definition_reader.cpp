@@ -43,9 +43,48 @@ template <class Header> bool open_header(Header* header, Header*& current) noexc
 
 } // namespace
 
-bool definition_reader::handle_line(std::string_view line) noexcept {
+bool definition_reader::handle_lines(std::span<const line_tokens> lines) noexcept {
+    // A header's lookups and its entry's insertion land on slots anywhere in tables as large
+    // as the repository: fetched a few lines ahead, they are at hand when the line is applied.
+    constexpr std::size_t lines_ahead = 32;
+    std::size_t seen = 0;
+    line_class before = line_class::blank;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        for (; seen < lines.size() && seen < at + lines_ahead; ++seen) {
+            look_ahead(lines[seen], before);
+            before = lines[seen].kind == line_class::blank ? before : lines[seen].kind;
+        }
+        if (!handle_line(lines[at]))
+            return false;
+    }
+    return true;
+}
+
+void definition_reader::look_ahead(const line_tokens& tokens, line_class after) noexcept {
+    if (tokens.name.empty())
+        return;
+    switch (tokens.kind) {
+    case line_class::template_header:
+        expect_definition<rp_template>(tokens.name);
+        return;
+    case line_class::access_header:
+        expect_definition<rp_access>(tokens.name);
+        return;
+    case line_class::instance_header:
+        expect_definition<rp_instance>(tokens.name);
+        return;
+    case line_class::object:
+        if (after == line_class::template_header)
+            expect_template_root(tokens.name);
+        return;
+    default:
+        return;
+    }
+}
+
+bool definition_reader::handle_line(const line_tokens& tokens) noexcept {
     ++state.reader.line_counter;
-    apply(tokenize(line));
+    apply(tokens);
     if (out_of_memory_)
         --state.reader.line_counter;
     return !out_of_memory_;

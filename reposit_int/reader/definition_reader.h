@@ -10,6 +10,7 @@
 #include "core/records.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace rp {
@@ -18,10 +19,10 @@ class definition_reader {
   public:
     explicit definition_reader(std::string_view path) noexcept : path_(path) {}
 
-    // Handles one piece of the file as a line: counts it, cuts it and applies it. False when
-    // the heap could not supply the line's record: then the line left no trace, not even in
-    // the line count, and the file is to be taken as ending before it.
-    bool handle_line(std::string_view line) noexcept;
+    // Handles the lines of a batch in order: counts each and applies it. False when the heap
+    // could not supply a line's record: then that line left no trace, not even in the line
+    // count, and the file is to be taken as ending before it.
+    bool handle_lines(std::span<const line_tokens> lines) noexcept;
 
     // Whether any line was reported.
     bool reported() const noexcept { return reported_; }
@@ -30,6 +31,10 @@ class definition_reader {
     bool out_of_memory() const noexcept { return out_of_memory_; }
 
   private:
+    bool handle_line(const line_tokens& tokens) noexcept;
+    // Fetches ahead what the line's lookups will read, for a line a few ahead of the one
+    // applied; `after` is the line class of the line before it.
+    static void look_ahead(const line_tokens& tokens, line_class after) noexcept;
     void apply(const line_tokens& tokens) noexcept;
     void on_header(definition_kind kind, std::string_view name) noexcept;
     void on_object(std::string_view name) noexcept;

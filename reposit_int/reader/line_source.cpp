@@ -26,6 +26,16 @@ void line_source::refill() noexcept {
 bool line_source::next(std::string_view& piece) noexcept {
     if (end_ - begin_ < piece_window)
         refill();
+    return cut(piece);
+}
+
+bool line_source::next_at_hand(std::string_view& piece) noexcept {
+    if (!ended_ && end_ - begin_ < piece_window)
+        return false;
+    return cut(piece);
+}
+
+bool line_source::cut(std::string_view& piece) noexcept {
     char* const start = block_ + begin_;
     const std::size_t available = end_ - begin_;
     if (available == 0)

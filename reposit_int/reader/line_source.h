@@ -27,6 +27,11 @@ class line_source {
     // The piece stays valid until the next call.
     bool next(std::string_view& piece) noexcept;
 
+    // The next piece as `next` gives it, when the bytes at hand hold it without a read: false
+    // where `next` would read first, and at the end of the file. A piece given so stays valid,
+    // as every piece given since the last read does, until `next` is called again.
+    bool next_at_hand(std::string_view& piece) noexcept;
+
     // Whether the file ended because a read failed rather than at its end.
     bool failed() const noexcept { return failed_; }
 
@@ -37,6 +42,9 @@ class line_source {
     // Moves what is left to the front and reads behind it until a whole window is at hand,
     // or the file has ended.
     void refill() noexcept;
+
+    // Cuts the next piece from the bytes at hand; false when none is left.
+    bool cut(std::string_view& piece) noexcept;
 
     std::FILE* file_;
     bool ended_ = false;

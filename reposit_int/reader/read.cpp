@@ -5,6 +5,7 @@
 
 #include "reader/definition_path.h"
 #include "reader/definition_reader.h"
+#include "reader/line_batch.h"
 #include "reader/line_source.h"
 
 #include "core/binding.h"
@@ -56,8 +57,9 @@ extern "C" void rp_read(const char* directory_variable, const char* definition_f
     rp::state.reader.line_counter = 0;
     rp::definition_reader reader(path.view());
     rp::line_source lines(file.get());
-    for (std::string_view line; lines.next(line);)
-        if (!reader.handle_line(line))
+    rp::line_batch batch;
+    while (batch.fill(lines))
+        if (!reader.handle_lines(batch.lines()))
             break;
     // A file whose read fails is handled as if it had ended there, then reported as one that
     // could not be read: the lines before the failure stay, and so do their messages. So is

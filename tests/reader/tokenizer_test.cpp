@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Cutting lines into line class, class token and name token; reading pieces of 79 characters.
+#include "reader/line_batch.h"
 #include "reader/line_source.h"
 #include "reader/tokenizer.h"
 #include "support/files.h"
@@ -271,6 +272,36 @@ TEST(LineSource, PiecesAreCutAlikeWhereverABlockEnds) {
         bytes += hazards;
         ASSERT_EQ(pieces_of(bytes), pieces_one_at_a_time(bytes)) << "hazards at " << lead;
     }
+}
+
+// A batch's tokens stay as the source's pieces give them until the next fill, wherever the
+// blocks end, and batches together give every piece once, in order.
+TEST(LineBatch, GivesEveryPieceTokensThatStayValidUntilTheNextFill) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 3 * rp::line_source::block_size; ++i)
+        bytes += (i % 7 == 0 ? std::string(90, 'L') : "  Real r" + std::to_string(i)) +
+                 (i % 3 == 0 ? "\r\n" : "\n");
+    bytes += "Object Last";
+    const std::vector<std::string> pieces = pieces_of(bytes);
+    const std::string path = rp_test::scratch_path("batches.txt");
+    rp_test::write_file(path, bytes);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    rp::line_source source(file);
+    rp::line_batch batch;
+    std::size_t given = 0;
+    while (batch.fill(source)) {
+        ASSERT_FALSE(batch.lines().empty());
+        for (const rp::line_tokens& tokens : batch.lines()) {
+            ASSERT_LT(given, pieces.size());
+            const rp::line_tokens expected = rp::tokenize(pieces[given]);
+            ASSERT_EQ(tokens.kind, expected.kind) << "piece " << given;
+            ASSERT_EQ(tokens.class_token, expected.class_token) << "piece " << given;
+            ASSERT_EQ(tokens.name, expected.name) << "piece " << given;
+            ++given;
+        }
+    }
+    std::fclose(file);
+    EXPECT_EQ(given, pieces.size());
 }
 
 } // namespace
