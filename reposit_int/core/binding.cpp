@@ -92,6 +92,13 @@ void leave_last_counter_current() noexcept {
         memory::make_current(last_instance->counter);
 }
 
+// A settled header that heads the queue leaves it: the queue starts at the first header not yet
+// settled, and every header behind that waits for the pass.
+template <class Header> void bind_read(Header*& queue, Header* header) noexcept {
+    if (bind_settling(header) && queue == header)
+        queue = header->next;
+}
+
 template <class Header> void await(Header*& queue, Header* header) noexcept {
     if (!queue)
         queue = header;
@@ -108,6 +115,14 @@ void bind_all_definitions() noexcept {
     bind_queued(state.unbound.instances);
     bind_queued(state.unbound.accesses);
     leave_last_counter_current();
+}
+
+void bind_read_definition(rp_access* access) noexcept {
+    bind_read(state.unbound.accesses, access);
+}
+
+void bind_read_definition(rp_instance* instance) noexcept {
+    bind_read(state.unbound.instances, instance);
 }
 
 void await_binding(rp_access* access) noexcept {

@@ -24,6 +24,12 @@ void bind_tree(rp_instance* instance) noexcept;
 // a pass over every header would leave it.
 void bind_all_definitions() noexcept;
 
+// Binds a definition whose last line the reader has just read, while its records are still at
+// hand, as the next pass would; settled, it takes no more of the pass's time. A definition the
+// reader closes so can no longer change before the pass, and its template stays as it is.
+void bind_read_definition(rp_access* access) noexcept;
+void bind_read_definition(rp_instance* instance) noexcept;
+
 // Keep the binding pass's place: a new header waits for the next pass, and a header about
 // to be released, still linked, hands its place to its successor.
 void await_binding(rp_access* access) noexcept;

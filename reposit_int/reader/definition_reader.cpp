@@ -279,6 +279,8 @@ void definition_reader::on_end(definition_kind kind) noexcept {
             report(message::missing_end_object, kind_word(kind), current_name(kind));
         if (state.reader.open_kind != kind)
             report(message::misplaced_end, end_word(kind));
+        else
+            bind_ended_definition();
     }
     state.reader.open_kind = definition_kind::none;
     skip_level_ = 0;
@@ -304,6 +306,15 @@ void definition_reader::on_end_object() noexcept {
             counterpart_ = counterpart_->parent;
     }
     --open_objects_;
+}
+
+// The definition that just ended with its own end line, made in this call: an access or
+// instance is bound now, while its records are at hand.
+void definition_reader::bind_ended_definition() noexcept {
+    if (state.reader.open_kind == definition_kind::access_kind && current_access_)
+        bind_read_definition(current_access_);
+    else if (state.reader.open_kind == definition_kind::instance_kind && current_instance_)
+        bind_read_definition(current_instance_);
 }
 
 // The object closed is the current one, of the definition being read (its root is accepted and

@@ -53,6 +53,7 @@ class definition_reader {
     bool append_header(definition_kind kind, std::string_view name) noexcept;
     void reject_object() noexcept { skip_level_ = open_objects_; }
     void bind_closed_object() noexcept;
+    void bind_ended_definition() noexcept;
     const rp_attribute* counterpart_attribute(std::string_view name) noexcept;
     attribute_tail* current_tail() noexcept;
 

@@ -109,4 +109,31 @@ TEST(BindingPass, ADeletedInstanceHandsItsPlaceOn) {
     rp_close();
 }
 
+// Definitions are bound as their end line is read, or by the pass when no end line of their
+// own closed them (another kind's, or the end of the file): either way every one is bound once
+// the file is read, and the queue is empty.
+TEST(BindingPass, BindsDefinitionsClosedByAnyLineAndThoseLeftOpen) {
+    start_library();
+    ASSERT_EQ(read_text_file("pump.def", pump), 0);
+    std::string instances = pump_instance("P1");
+    // Their roots left open: only a pass binds an object that no end line closed.
+    const std::string root_end = "  EndObject\nEndInstance\n";
+    std::string misplaced = pump_instance("P2");
+    misplaced.replace(misplaced.find(root_end), root_end.size(), "EndAccess\n");
+    std::string open = pump_instance("P3");
+    open.erase(open.find(root_end));
+    ASSERT_EQ(read_text_file("ends.def", instances + misplaced + open), RP_READ_REPORTED);
+    const rp_template* t = rp::find_template("Pump");
+    for (const char* name : {"P1", "P2", "P3"}) {
+        const rp_instance* instance = rp::find_instance(name);
+        ASSERT_NE(instance, nullptr) << name;
+        EXPECT_EQ(instance->templ, t) << name;
+        EXPECT_EQ(instance->root->name, t->root->name) << name;
+        EXPECT_EQ(instance->root->first_child->name, t->root->first_child->name) << name;
+    }
+    EXPECT_EQ(rp::state.unbound.instances, nullptr);
+    EXPECT_EQ(rp::consistency_problems(), std::vector<std::string>{});
+    rp_close();
+}
+
 } // namespace
