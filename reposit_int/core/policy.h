@@ -34,6 +34,14 @@ inline constexpr std::size_t walked_attributes = kept_attribute_list;
 // 1.01 to 1.19), more than the probe that lists of 9 to 15 attributes pay and that misses.
 inline constexpr std::size_t walked_by_identity = 8;
 
+// How many lines ahead of the one it applies the reader fetches the slots of the tables by name
+// that a header line will probe and then fill: in tables of 10^5 entries and more each probe
+// is a cache miss otherwise. Measured by read_narrow and read_wide (bench/, one process
+// running every size up to 10^6): 32 lines against none made reading 1.1 to 1.6 times as fast
+// at 10^3, 10^4 and 10^6 and 0.92 to 1.06 at 10^5; 8 and 64 lines were 0.96 to 1.0 times
+// as fast as 32.
+inline constexpr std::size_t lines_looked_ahead = 32;
+
 // The open-addressing tables grow when an insertion would fill more than
 // table_full_eighths / 8 of their slots, and shrink, back to half full, when fewer than
 // table_sparse_eighths / 8 are used: linear probing stays short below 7/8, and a table that

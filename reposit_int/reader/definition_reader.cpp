@@ -6,6 +6,7 @@
 #include "core/constructors.h"
 #include "core/lookup.h"
 #include "core/names.h"
+#include "core/policy.h"
 #include "core/placement.h"
 #include "core/state.h"
 
@@ -46,7 +47,7 @@ template <class Header> bool open_header(Header* header, Header*& current) noexc
 bool definition_reader::handle_lines(std::span<const line_tokens> lines) noexcept {
     // A header's lookups and its entry's insertion land on slots anywhere in tables as large
     // as the repository: fetched a few lines ahead, they are at hand when the line is applied.
-    constexpr std::size_t lines_ahead = 32;
+    constexpr std::size_t lines_ahead = policy::lines_looked_ahead;
     std::size_t seen = 0;
     line_class before = line_class::blank;
     for (std::size_t at = 0; at < lines.size(); ++at) {

@@ -6,6 +6,8 @@
 #include "reader/line_source.h"
 #include "reader/tokenizer.h"
 
+#include "core/policy.h"
+
 #include <array>
 #include <cstddef>
 #include <span>
@@ -24,6 +26,8 @@ class line_batch {
   private:
     // Enough lines to see a few definitions ahead, few enough for a host thread's stack.
     static constexpr std::size_t capacity = 128;
+    static_assert(capacity >= 2 * policy::lines_looked_ahead,
+                  "most lines of a batch are looked ahead at from within it");
 
     std::array<line_tokens, capacity> tokens_;
     std::size_t size_ = 0;
