@@ -73,13 +73,17 @@ rp_attribute* find_long_list_attribute(const rp_object* object, rp_attribute* fr
 
 namespace {
 
-template <class Object> Object* find_from(Object* cursor, std::string_view name) noexcept {
-    if (const std::optional<rp_object*> found = index::find_object_from(cursor, name))
-        return *found;
+template <class Object> Object* walk_from(Object* cursor, std::string_view name) noexcept {
     for (Object* object = cursor; object; object = next_preorder(object))
         if (same_name(object->name, name))
             return object;
     return nullptr;
+}
+
+template <class Object> Object* find_from(Object* cursor, std::string_view name) noexcept {
+    if (const std::optional<rp_object*> found = index::find_object_from(cursor, name))
+        return *found;
+    return walk_from(cursor, name);
 }
 
 } // namespace
@@ -90,6 +94,15 @@ rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept {
 
 const rp_object* find_object_from(const rp_object* cursor, std::string_view name) noexcept {
     return find_from(cursor, name);
+}
+
+rp_object* find_object_in_small_tree(rp_object* cursor, std::string_view name) noexcept {
+    return walk_from(cursor, name);
+}
+
+const rp_object* find_object_in_small_tree(const rp_object* cursor,
+                                           std::string_view name) noexcept {
+    return walk_from(cursor, name);
 }
 
 bool holds_object(const rp_object* root, const rp_object* handle) noexcept {

@@ -32,6 +32,11 @@ rp_attribute* find_attribute(const rp_object* object, std::string_view name) noe
 rp_object* find_object_from(rp_object* cursor, std::string_view name) noexcept;
 const rp_object* find_object_from(const rp_object* cursor, std::string_view name) noexcept;
 
+// The same for a tree of fewer than policy::kept_tree_objects objects, which no index keeps
+// unless every tree is kept: the walk gives the index's answer for less than asking it.
+rp_object* find_object_in_small_tree(rp_object* cursor, std::string_view name) noexcept;
+const rp_object* find_object_in_small_tree(const rp_object* cursor, std::string_view name) noexcept;
+
 // Whether `handle` is the address of an object of the tree under `root`. Only addresses are
 // compared, so any value is safe to ask about.
 bool holds_object(const rp_object* root, const rp_object* handle) noexcept;

@@ -6,8 +6,8 @@
 #include "core/constructors.h"
 #include "core/lookup.h"
 #include "core/names.h"
-#include "core/policy.h"
 #include "core/placement.h"
+#include "core/policy.h"
 #include "core/state.h"
 
 namespace rp {
@@ -142,6 +142,9 @@ void definition_reader::on_header(definition_kind kind, std::string_view name) n
     if (state.reader.open_kind != definition_kind::none)
         report(message::missing_end_definition, kind_word(state.reader.open_kind));
     open_objects_ = 0;
+    objects_made_ = 0;
+    if (kind == definition_kind::template_kind)
+        template_objects_ = 0;
     root_expected_ = true;
     state.reader.open_kind = kind;
 }
@@ -186,12 +189,13 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
             report(message::same_root_as_template, word, current_template_->name);
             return false;
         }
-        if (find_object_from(current_template_->root, name)) {
+        if (find_object_in(current_template_->root, objects_made_, name)) {
             report(message::object_already_defined, word, current_template_->name);
             return false;
         }
     }
-    if (kind == definition_kind::access_kind && find_object_from(current_access_->root, name)) {
+    if (kind == definition_kind::access_kind &&
+        find_object_in(current_access_->root, objects_made_, name)) {
         report(message::object_already_defined, word, current_access_->name);
         return false;
     }
@@ -210,7 +214,9 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
         counterpart_ = bound_template_->root;
         return true;
     }
-    const rp_object* found = find_object_from(bound_template_->root, name);
+    const rp_object* found = find_object_in(
+        bound_template_->root,
+        bound_template_ == current_template_ ? template_objects_ : unknown_size, name);
     if (!found) {
         report(message::no_such_template_object, name, bound_template_->name);
         return false;
@@ -221,6 +227,14 @@ bool definition_reader::accept_object(std::string_view name) noexcept {
     }
     counterpart_ = found;
     return true;
+}
+
+// A tree this reader is making, or made, and the number of its objects, walked when it is
+// small; the lookup asks the indexes otherwise.
+const rp_object* definition_reader::find_object_in(const rp_object* root, std::int64_t objects,
+                                                   std::string_view name) noexcept {
+    return objects < policy::kept_tree_objects ? find_object_in_small_tree(root, name)
+                                               : find_object_from(root, name);
 }
 
 // The template whose root object is named `name`. An access or instance mostly follows the
@@ -245,6 +259,9 @@ void definition_reader::create_object(std::string_view name) noexcept {
         root_expected_ = false;
     }
     current_object_ = object;
+    ++objects_made_;
+    if (state.reader.open_kind == definition_kind::template_kind)
+        template_objects_ = objects_made_;
 }
 
 // An access or instance object spelt as its template object carries that object's string from

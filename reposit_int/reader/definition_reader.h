@@ -10,6 +10,7 @@
 #include "core/records.h"
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -45,6 +46,9 @@ class definition_reader {
     // The checks of an object line; false when it is rejected (after its message).
     bool accept_object(std::string_view name) noexcept;
     rp_template* template_by_root(std::string_view name) const noexcept;
+    static constexpr std::int64_t unknown_size = std::numeric_limits<std::int64_t>::max();
+    static const rp_object* find_object_in(const rp_object* root, std::int64_t objects,
+                                           std::string_view name) noexcept;
     void create_object(std::string_view name) noexcept;
     rp_object* make_object(std::string_view name) noexcept;
     void note_bound_template() noexcept;
@@ -72,6 +76,8 @@ class definition_reader {
     bool out_of_memory_ = false;
     int skip_level_ = 0;
     std::int32_t open_objects_ = 0;
+    std::int64_t objects_made_ = 0;     // of the definition being read
+    std::int64_t template_objects_ = 0; // of current_template_, as far as it was read
     bool root_expected_ = false;
     rp_template* current_template_ = nullptr;
     rp_access* current_access_ = nullptr;

@@ -24,6 +24,8 @@ class line_batch {
     std::span<const line_tokens> lines() const noexcept { return {tokens_.data(), size_}; }
 
   private:
+    void cut(std::string_view piece) noexcept;
+
     // Enough lines to see a few definitions ahead, few enough for a host thread's stack.
     static constexpr std::size_t capacity = 128;
     static_assert(capacity >= 2 * policy::lines_looked_ahead,
