@@ -108,6 +108,20 @@ std::string copy_name(const std::string& path) {
     return name.empty() ? "document.def" : name;
 }
 
+// Whole lines from `first` up to `end` (from 0), as a range of the protocol.
+json line_range(long first, long end) {
+    return {{"start", {{"line", first}, {"character", 0}}},
+            {"end", {{"line", end}, {"character", 0}}}};
+}
+
+// A diagnostic of the server's own: 1 an error, 2 a warning.
+json diagnostic_json(json range, int severity, const std::string& message) {
+    return {{"range", std::move(range)},
+            {"severity", severity},
+            {"source", "reposit"},
+            {"message", message}};
+}
+
 struct document {
     std::string uri, path, text;
     long version = 0;
@@ -423,12 +437,7 @@ void language_server::publish_list(const std::string& list_path) {
                 lines.push_back(r.line);
                 const long line = std::max(0L, r.line - 1);
                 found.push_back(
-                    {{"range",
-                      {{"start", {{"line", line}, {"character", 0}}},
-                       {"end", {{"line", r.line > 0 ? line + 1 : 0}, {"character", 0}}}}},
-                     {"severity", 1},
-                     {"source", "reposit"},
-                     {"message", r.text}});
+                    diagnostic_json(line_range(line, r.line > 0 ? line + 1 : 0), 1, r.text));
             }
     // Once cleared, a list is left alone until it has something to say again.
     bool& had = lists_refusing_[list_path];
@@ -443,21 +452,13 @@ void language_server::publish_list(const std::string& list_path) {
 // The one diagnostic of a document that is not checked, at its start: why, and the line of
 // its model's list that says so (0: none).
 json language_server::not_checked(const document& d, const std::string& why, long list_line) const {
-    const json start = {{"line", 0}, {"character", 0}};
-    json diagnostic = {{"range", {{"start", start}, {"end", start}}},
-                       {"severity", 1},
-                       {"source", "reposit"},
-                       {"message", "The document is not checked: " + why}};
-    if (list_line > 0 && related_information_) {
-        const long line = list_line - 1;
+    json diagnostic = diagnostic_json(line_range(0, 0), 1, "The document is not checked: " + why);
+    if (list_line > 0 && related_information_)
         diagnostic["relatedInformation"] =
             json::array({{{"location",
                            {{"uri", uri_of_path(d.list_path)},
-                            {"range",
-                             {{"start", {{"line", line}, {"character", 0}}},
-                              {"end", {{"line", line + 1}, {"character", 0}}}}}}},
+                            {"range", line_range(list_line - 1, list_line)}}},
                           {"message", "listed here"}}});
-    }
     return json::array({diagnostic});
 }
 
@@ -687,10 +688,8 @@ json language_server::diagnostics_for(const check_run& run, const std::string& o
         if (!last_is_ours)
             continue;
         last_line = line;
-        json diagnostic = {{"range", range(source, span)},
-                           {"severity", c->level == "error" ? 1 : 2},
-                           {"source", "reposit"},
-                           {"message", c->text}};
+        json diagnostic =
+            diagnostic_json(range(source, span), c->level == "error" ? 1 : 2, c->text);
         if (related_information_)
             diagnostic["relatedInformation"] = json::array();
         if (!c->tag.empty())
