@@ -140,6 +140,13 @@ struct document {
     std::uint64_t running = 0; // its check in flight, or 0
 };
 
+// The document's text, or a file it is read after, changed: what was made of it before
+// answers for an older generation, and a check of the new one is wanted.
+void outdate(document& d) {
+    ++d.generation;
+    d.wanted = true;
+}
+
 // What a document is checked and looked up with: its model's files and their texts.
 struct model_inputs {
     model_list list;
@@ -301,10 +308,8 @@ const document* language_server::open_at(const std::string& path) const {
 void language_server::touched(document& d) {
     for (auto& [uri, other] : documents_)
         if (&other == &d ||
-            std::find(other.files.begin(), other.files.end(), d.path) != other.files.end()) {
-            ++other.generation;
-            other.wanted = true;
-        }
+            std::find(other.files.begin(), other.files.end(), d.path) != other.files.end())
+            outdate(other);
 }
 
 void language_server::opened(const json& params) {
@@ -375,10 +380,8 @@ void language_server::files_changed(const json& params) {
                     (changed.filename() == model_file_name &&
                      d.path.starts_with(changed.parent_path().string()));
         }
-        if (reads) {
-            ++d.generation;
-            d.wanted = true;
-        }
+        if (reads)
+            outdate(d);
     }
 }
 
