@@ -90,11 +90,10 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
 bool plain_pass_over(const std::vector<std::string>& paths) {
     std::string buffer;
     for (const std::string& path : paths) {
-        std::FILE* const file = std::fopen(path.c_str(), "rb");
-        if (!file)
+        const std::optional<std::uint64_t> sum = plain_pass(path, buffer, [](std::string_view) {});
+        if (!sum)
             return false;
-        std::fclose(file);
-        benchmark::DoNotOptimize(plain_pass(path, buffer, [](std::string_view) {}));
+        benchmark::DoNotOptimize(*sum);
     }
     return true;
 }
