@@ -140,13 +140,9 @@ void make_object(std::vector<void*>& kept, int attributes) {
 }
 
 void make_objects(std::vector<void*>& kept, shape form, long objects) {
-    if (form == shape::flat) {
-        for (long i = 0; i < objects; ++i)
-            make_object(kept, 4);
-        return;
-    }
-    for (int g = 0; g < groups; ++g)
-        make_object(kept, 1);
+    if (form == shape::two_level)
+        for (int g = 0; g < groups; ++g)
+            make_object(kept, 1);
     for (long i = 0; i < objects; ++i)
         make_object(kept, 4);
 }
