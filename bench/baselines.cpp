@@ -25,11 +25,8 @@ void records::pick_values(bool arrays) {
 }
 
 records::records(long count, bool arrays) {
-    for (long i = 0; i < count; ++i) {
-        blocks.push_back(std::calloc(1, object_bytes));
-        for (int a = 1; a < item_blocks; ++a)
-            blocks.push_back(std::calloc(1, attribute_bytes));
-    }
+    for (long i = 0; i < count; ++i)
+        make_object(blocks, item_blocks - 1);
     pick_values(arrays);
     if (arrays)
         for (std::size_t i = 0; i < integers.size(); ++i) {
