@@ -25,11 +25,8 @@ void records::pick_values(bool arrays) {
 }
 
 records::records(long count, bool arrays) {
-    for (long i = 0; i < count; ++i) {
-        blocks.push_back(std::calloc(1, object_bytes));
-        for (int a = 1; a < item_blocks; ++a)
-            blocks.push_back(std::calloc(1, attribute_bytes));
-    }
+    for (long i = 0; i < count; ++i)
+        make_object(blocks, item_blocks - 1);
     pick_values(arrays);
     if (arrays)
         for (std::size_t i = 0; i < integers.size(); ++i) {
@@ -90,11 +87,10 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
 bool plain_pass_over(const std::vector<std::string>& paths) {
     std::string buffer;
     for (const std::string& path : paths) {
-        std::FILE* const file = std::fopen(path.c_str(), "rb");
-        if (!file)
+        const std::optional<std::uint64_t> sum = plain_pass(path, buffer, [](std::string_view) {});
+        if (!sum)
             return false;
-        std::fclose(file);
-        benchmark::DoNotOptimize(plain_pass(path, buffer, [](std::string_view) {}));
+        benchmark::DoNotOptimize(*sum);
     }
     return true;
 }
@@ -141,13 +137,9 @@ void make_object(std::vector<void*>& kept, int attributes) {
 }
 
 void make_objects(std::vector<void*>& kept, shape form, long objects) {
-    if (form == shape::flat) {
-        for (long i = 0; i < objects; ++i)
-            make_object(kept, 4);
-        return;
-    }
-    for (int g = 0; g < groups; ++g)
-        make_object(kept, 1);
+    if (form == shape::two_level)
+        for (int g = 0; g < groups; ++g)
+            make_object(kept, 1);
     for (long i = 0; i < objects; ++i)
         make_object(kept, 4);
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,13 @@ void copy_values(records& store, std::vector<int>& ints, std::vector<double>& re
 
 // Reads the file whole, splits it into lines and the lines into tokens, hashes each token as
 // the indexes hash names, and gives each line's second token (empty when it has none) to
-// `line_done`.
+// `line_done`; the sum of the hashes, or none when the file cannot be opened.
 template <class LineDone>
-std::uint64_t plain_pass(const std::string& path, std::string& buffer, LineDone&& line_done) {
+std::optional<std::uint64_t> plain_pass(const std::string& path, std::string& buffer,
+                                        LineDone&& line_done) {
     std::FILE* const file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return 0;
+        return std::nullopt;
     std::fseek(file, 0, SEEK_END);
     buffer.resize(static_cast<std::size_t>(std::ftell(file)));
     std::fseek(file, 0, SEEK_SET);

@@ -33,18 +33,6 @@ template <class Use> void with_dump(const std::string& path, Use&& use) {
     use(model);
 }
 
-// Deletes every instance but `kept`, as the dump of the instances names them: what earlier
-// rows left would otherwise be dumped, and converted, with the rows' own.
-void delete_instances_but(const std::string& kept) {
-    const std::string path = work_path("instances.dump");
-    write_dump(path);
-    with_dump(path, [&](const reposit_tool::dump_model& model) {
-        for (const reposit_tool::dump_definition& definition : model.definitions)
-            if (definition.name != kept)
-                delete_instance(std::string(definition.name));
-    });
-}
-
 // An instance of N Items, each with an Integer and a Real value, read from a definition file
 // once per size; only one lives at a time, and no other.
 void ensure_instance(long items) {
@@ -53,7 +41,6 @@ void ensure_instance(long items) {
     int status = 0;
     if (made == items)
         return;
-    drop_shared_instance();
     if (made >= 0)
         rp_delete(name.c_str(), &status);
     name = unique_name("J");

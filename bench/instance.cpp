@@ -2,6 +2,8 @@
 // Instances of the model grown by rp_allocate, and the caller's arrays of their transfers.
 #include "instance.h"
 
+#include "suite.h"
+
 namespace rp_bench {
 
 built_instance new_instance(const char* stem) {
@@ -38,6 +40,26 @@ void delete_instance(const std::string& name) {
     int status = 0;
     rp_delete(name.c_str(), &status);
     expect(status, "rp_delete");
+}
+
+void delete_instances_but(const std::string& kept) {
+    drop_shared_instance();
+    int count = 0, chars = 0, status = 0;
+    rp_definitions(RP_INSTANCE, 0, nullptr, 0, nullptr, &count, &chars, &status);
+    if (count == 0)
+        return;
+    std::vector<int> lengths(static_cast<std::size_t>(count));
+    std::string names(static_cast<std::size_t>(chars), '\0');
+    rp_definitions(RP_INSTANCE, count, lengths.data(), chars, names.data(), &count, &chars,
+                   &status);
+    expect(status, "rp_definitions");
+    std::size_t at = 0;
+    for (const int length : lengths) {
+        const std::string name = names.substr(at, static_cast<std::size_t>(length));
+        at += static_cast<std::size_t>(length);
+        if (name != kept)
+            delete_instance(name);
+    }
 }
 
 namespace {

@@ -25,6 +25,10 @@ built_instance new_instance(const char* stem);
 void grow(built_instance& instance, shape form, long objects);
 // rp_delete of the instance called `name`, which must exist.
 void delete_instance(const std::string& name);
+// Deletes every instance but `kept` (every one when it is empty), the one the operations' rows
+// keep among them: what earlier rows left would otherwise be dumped, saved or converted with a
+// row's own.
+void delete_instances_but(const std::string& kept);
 
 // The caller's arrays of one transfer: scalars (one Integer and one Real per Item) or
 // arrays (one Intarray and one Realarray of array_length elements per Item).

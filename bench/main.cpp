@@ -52,8 +52,10 @@ class ratio_reporter : public benchmark::ConsoleReporter {
         std::printf("\n%-44s %12s\n", "per item / records floor per item", "ratio");
         for (const auto& [name, item] : per_item_) {
             const auto split = name.find('/');
+            if (split == std::string::npos)
+                continue;
             const auto floor = per_item_.find(records_floor + name.substr(split));
-            if (split != std::string::npos && floor != per_item_.end() && floor->second > 0)
+            if (floor != per_item_.end() && floor->second > 0)
                 std::printf("%-44s %12.2f\n", name.c_str(), item / floor->second);
         }
     }

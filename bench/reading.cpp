@@ -317,7 +317,8 @@ void plain_pass_over_items(benchmark::State& state, int extra_reals,
     const model_file& file = plain_file(n, extra_reals);
     const std::string path = work_path(file.name);
     std::string buffer;
-    plain_pass(path, buffer, [](std::string_view) {});
+    if (!plain_pass(path, buffer, [](std::string_view) {}))
+        fail("cannot open " + path);
     file_records records(heap_work ? records_of_lines(buffer) : std::vector<line_records>{},
                          memory.value_or(record_memory::heap));
     for (auto _ : state) {

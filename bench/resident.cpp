@@ -84,7 +84,7 @@ void resident_memory(benchmark::State& state) {
     const std::string out = work_path("resident_" + std::to_string(n) + ".txt");
     resident_figures f;
     for (auto _ : state) {
-        run_program(this_program(), {"--rp_resident=" + std::to_string(n), out});
+        run_program(this_program(), {resident_flag + std::to_string(n), out});
         std::ifstream in(out);
         in >> f.at_start >> f.before >> f.built >> f.deleted >> f.closed;
         if (!in)

@@ -27,22 +27,6 @@ caller_arrays item_values(long n) {
     return values;
 }
 
-// Deletes every instance, so that the dump of the instances holds the saved one alone.
-void delete_every_instance() {
-    drop_shared_instance();
-    for (;;) {
-        int count = 0, chars = 0, status = 0;
-        rp_definitions(RP_INSTANCE, 0, nullptr, 0, nullptr, &count, &chars, &status);
-        if (count == 0)
-            return;
-        std::vector<int> lengths(static_cast<std::size_t>(count));
-        std::string names(static_cast<std::size_t>(chars), '\0');
-        rp_definitions(RP_INSTANCE, count, lengths.data(), chars, names.data(), &count, &chars,
-                       &status);
-        delete_instance(names.substr(0, static_cast<std::size_t>(lengths[0])));
-    }
-}
-
 // The instance of N Items with its values, built by the library's calls.
 void build(long n, caller_arrays& values) {
     built_instance instance{saved_name, nullptr, {}};
@@ -66,7 +50,7 @@ void hold_instance(long n) {
     rp_find(saved_name, &root, &status);
     if (held == n && root)
         return;
-    delete_every_instance();
+    delete_instances_but("");
     caller_arrays values = item_values(n);
     build(n, values);
     rp_save(saved_path().c_str(), saved_name, &status);

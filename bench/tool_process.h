@@ -19,7 +19,7 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
 pid_t start_tool(const std::vector<std::string>& arguments,
                  const posix_spawn_file_actions_t& actions);
 
-// This program's own file, to run it in a child mode (bench/child_modes.h).
+// This program's own file, to run it in one of its child modes (suite.h).
 const std::string& this_program();
 
 // Waits for the child `pid`: its exit code, or -1 when a signal ended it.

@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t marker = input.find(file_marker);
     rp_fuzz::write_definition("templates.def", input.substr(0, marker));
-    const std::string_view saved =
-        marker == std::string_view::npos ? std::string_view() : input.substr(marker + 5);
+    const std::string_view saved = marker == std::string_view::npos
+                                       ? std::string_view()
+                                       : input.substr(marker + file_marker.size());
     rp_fuzz::write_definition("in.saved", saved);
     int status = -1;
     rp_read(rp_fuzz::directory_variable, "templates.def", &status);
