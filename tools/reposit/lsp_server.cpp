@@ -225,8 +225,7 @@ class language_server {
     // after it, want a check.
     void touched(document& d);
     model_inputs gather(const document& d) const;
-    void remember_model(document& d, const model_inputs& inputs,
-                        std::shared_ptr<const definition_model> model);
+    void remember_model(document& d, const model_inputs& inputs);
     void start_check(document& d);
     void publish_check(std::uint64_t serial);
     void log(const std::string& text) noexcept;
@@ -405,10 +404,9 @@ model_inputs language_server::gather(const document& d) const {
     return in;
 }
 
-// Keeps the model made of `inputs` for the queries, and what the list refused.
-void language_server::remember_model(document& d, const model_inputs& inputs,
-                                     std::shared_ptr<const definition_model> model) {
-    d.model = std::move(model);
+// Makes the model of `inputs` and keeps it for the queries, with what the list refused.
+void language_server::remember_model(document& d, const model_inputs& inputs) {
+    d.model = model_of(inputs);
     d.file = inputs.list.files.size() - 1;
     d.model_generation = d.generation;
     d.files.clear();
@@ -469,8 +467,7 @@ json language_server::not_checked(const document& d, const std::string& why, lon
 void language_server::start_check(document& d) {
     d.wanted = false;
     model_inputs in = gather(d);
-    std::shared_ptr<const definition_model> model = model_of(in);
-    remember_model(d, in, model);
+    remember_model(d, in);
     if (!in.refusals.empty()) {
         const model_refusal& first = in.refusals.front();
         const std::string where =
@@ -484,7 +481,7 @@ void language_server::start_check(document& d) {
     check_run& run = checks_[serial];
     run.uri = d.uri;
     run.generation = d.generation;
-    run.model = std::move(model);
+    run.model = d.model;
     run.file = d.file;
     run.copies = (fs::path(scratch_.path()) / std::to_string(serial)).string();
     std::vector<std::string> given{"check", "--format=gnu"}; // then the files it is to read
@@ -724,10 +721,8 @@ const document* language_server::model_at(const json& params) {
     if (found == documents_.end())
         return nullptr;
     document& d = found->second;
-    if (d.model_generation != d.generation) {
-        const model_inputs in = gather(d);
-        remember_model(d, in, model_of(in));
-    }
+    if (d.model_generation != d.generation)
+        remember_model(d, gather(d));
     return &d;
 }
 
