@@ -64,22 +64,29 @@ _NAME_FUNCTIONS = ("rp_status_name", "rp_status_text", "rp_type_name")
 _CODES_ASKED = range(32)
 
 
+def _shared_library_name(stem: str) -> str:
+    return f"{stem}.dll" if sys.platform == "win32" else f"lib{stem}.so"
+
+
 def bundled_name() -> str:
     """The file name of the library on this platform."""
-    return "reposit_int.dll" if sys.platform == "win32" else "libreposit_int.so"
+    return _shared_library_name("reposit_int")
 
 
 def bulk_name() -> str:
     """The file name of the bulk allocation helper on this platform."""
-    return "reposit_bulk.dll" if sys.platform == "win32" else "libreposit_bulk.so"
+    return _shared_library_name("reposit_bulk")
+
+
+def _located(variable: str, name: str) -> Path:
+    """The file the environment variable names when set, else the package's own."""
+    override = os.environ.get(variable)
+    return Path(override) if override else Path(__file__).resolve().parent / name
 
 
 def library_path() -> Path:
     """The library to load: ``REPOSIT_INT_LIBRARY`` when set, else the one in the package."""
-    override = os.environ.get(LIBRARY_VARIABLE)
-    if override:
-        return Path(override)
-    return Path(__file__).resolve().parent / bundled_name()
+    return _located(LIBRARY_VARIABLE, bundled_name())
 
 
 class _Guard(_io._IOBase):
@@ -263,8 +270,7 @@ def allocate_many() -> Optional[Any]:
     with _taking:
         if not _bulk_looked_for:
             _bulk_looked_for = True
-            override = os.environ.get(BULK_VARIABLE)
-            path = Path(override) if override else Path(__file__).resolve().parent / bulk_name()
+            path = _located(BULK_VARIABLE, bulk_name())
             if path.is_file():
                 function = ctypes.CDLL(str(path)).reposit_allocate_many
                 function.argtypes = [c_void_p, c_char_p, c_char_p, c_void_p, c_int, c_void_p,

@@ -62,6 +62,12 @@ def _path(path: PathLike, what: str) -> bytes:
     return data
 
 
+def _directory_variable(value: Optional[Name]) -> bytes:
+    """The variable whose folder holds a file that is read, as the library takes it: empty
+    for none, the path then used as it stands."""
+    return b"" if value is None else _text(value, "directory_variable")
+
+
 def _piece(value: Any) -> bytes:
     """One String of a list given as ``chars``."""
     if isinstance(value, str):
@@ -329,8 +335,7 @@ class Repository:
         read once per repository.
         """
         lib = self.lib
-        variable = b"" if directory_variable is None else _text(directory_variable,
-                                                               "directory_variable")
+        variable = _directory_variable(directory_variable)
         file = _path(path, "path")
         status = c_int()
         with lib.guard:
@@ -363,8 +368,7 @@ class Repository:
         the file's order; all or none: when it raises, none of them was made. The path is
         taken as :meth:`read` takes it."""
         lib = self.lib
-        variable = b"" if directory_variable is None else _text(directory_variable,
-                                                               "directory_variable")
+        variable = _directory_variable(directory_variable)
         with lib.guard:
             before = len(self._definition_names(INSTANCE))
             self._call("rp_restore", variable, _path(path, "path"))

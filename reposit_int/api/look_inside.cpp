@@ -108,7 +108,7 @@ template <class Visit> void each_definition(int kind, Visit&& visit) noexcept {
         walk(rp::state.instances);
 }
 
-// The definition of the kind with that name; found false when there is none.
+// The definition of the kind with that name; when there is none, the status says why.
 struct found_definition {
     inspect_status status;
     definition def;

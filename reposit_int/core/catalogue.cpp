@@ -52,6 +52,7 @@ constexpr std::string_view nothing_restored = "     No instance will be restored
 constexpr std::string_view does_not_fit = "     Instance \"%s\" does not fit its template:\n";
 
 constexpr std::string_view instance_missing = "     Instance \"%s\" does not exist.\n";
+constexpr std::string_view instance_exists = "     Instance \"%s\" already exists.\n";
 constexpr std::string_view access_missing = "     Access \"%s\" does not exist.\n";
 constexpr std::string_view different_roots = "     Instance \"%s\" and access \"%s\"\n";
 constexpr std::string_view different_roots_end = "     have different root objects.\n";
@@ -142,7 +143,7 @@ constexpr std::array entries{
           {piece{"     No such template \"%s\".\n", context}, piece{no_instance_created}}},
     entry{message::new_instance_exists,
           &creating,
-          {piece{"     Instance \"%s\" already exists.\n", subject}, piece{no_instance_created}}},
+          {piece{instance_exists, subject}, piece{no_instance_created}}},
     entry{message::delete_no_such_instance,
           &deleting,
           {piece{instance_missing, subject}, piece{"     No instance will be deleted.\n\n"}}},
@@ -236,7 +237,7 @@ constexpr std::array entries{
            piece{nothing_restored}}},
     entry{message::restore_instance_exists,
           &restoring,
-          {piece{"     Instance \"%s\" already exists.\n", subject}, piece{nothing_restored}}},
+          {piece{instance_exists, subject}, piece{nothing_restored}}},
 };
 
 // Printed length of a format without placeholders: each "%%" prints one character.

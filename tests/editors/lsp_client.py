@@ -12,6 +12,11 @@ import threading
 WAIT = 30  # seconds any one answer may take before the server counts as hung
 
 
+def framed(body):
+    """The bytes of one message whose body is the bytes `body`."""
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
 class Client:
     def __init__(self, program, cwd=None, env=None):
         self.process = subprocess.Popen([program, "lsp", "--stdio"], stdin=subprocess.PIPE,
@@ -46,7 +51,7 @@ class Client:
 
     def send(self, message):
         body = json.dumps(message).encode()
-        self.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.write(framed(body))
 
     def receive(self, timeout=WAIT):
         try:

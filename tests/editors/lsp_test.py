@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from lsp_client import Client
+from lsp_client import Client, framed
 
 HERE = pathlib.Path(__file__).resolve().parent
 FIXTURES = HERE / "fixtures"
@@ -325,8 +325,7 @@ def case_hostile_messages(program, _):
             if before_initialize and expected not in (None, -32700):
                 # A request before initialize: any error (some are ill formed, some early).
                 expected = "error"
-            data = body.encode("latin-1")
-            client.write(b"Content-Length: %d\r\n\r\n" % len(data) + data)
+            client.write(framed(body.encode("latin-1")))
             if expected is not None:
                 reply = client.receive()
                 while "method" in reply:  # diagnostics of the document opened above
@@ -338,9 +337,7 @@ def case_hostile_messages(program, _):
                 else:
                     assert reply["error"]["code"] == expected, (body[:80], reply)
             answered_still(client, before_initialize)
-        client.request("shutdown", None)
-        client.notify("exit", None)
-        assert client.process.wait(timeout=30) == (1 if before_initialize else 0)
+        assert client.close() == (1 if before_initialize else 0)
 
 
 def model_folder(folder, listed):
@@ -444,7 +441,7 @@ def case_burst_of_changes(program, _):
         body = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
             "textDocument": {"uri": uri, "version": version},
             "contentChanges": [{"text": changed}]}}).encode()
-        burst += b"Content-Length: %d\r\n\r\n" % len(body) + body
+        burst += framed(body)
     client.write(burst)
     checks, published = 0, []
     while not published or published[-1]["version"] != 101:

@@ -16,7 +16,7 @@ struct entry {
     std::uint64_t key; // 0 in a free slot
 };
 
-// Keys whose hash is their value divided by `spread_out`: runs of keys share a hash, so they
+// Keys whose hash is their value divided by `SameHash`: runs of keys share a hash, so they
 // share their home slot and their tag, and probes run long.
 template <bool Tagged, std::uint64_t SameHash> struct traits {
     using entry = ::entry;

@@ -58,22 +58,21 @@ set(programs geometry_c geometry_cpp)
 if(with_fortran)
   list(APPEND programs geometry_fortran)
 endif()
-foreach(program IN LISTS programs)
-  set(run_dir ${WORK}/run-${program})
-  file(MAKE_DIRECTORY ${run_dir})
+# run_geometry(<program> <folder> [-DENV=...]): runs a consumer program in the folder, where
+# it must print the geometry and leave the expected dump.
+function(run_geometry program run_dir)
   run(${CMAKE_COMMAND} -DPROGRAM=${WORK}/cmake-build/${program} -DEXIT=0 -DWORKDIR=${run_dir}
-      -DENV=REPOSIT_EXAMPLES=${doc}/examples
-      "-DSTDOUT_HAS=displacement 0.0005 m3, bore 0.086 m, stroke 0.086 m"
+      ${ARGN} "-DSTDOUT_HAS=displacement 0.0005 m3, bore 0.086 m, stroke 0.086 m"
       -DOUT_FILE=${run_dir}/geometry.dump -DOUT_EXPECTED=${EXPECTED_GEOMETRY_DUMP}
       -P ${RUN_PROGRAM})
+endfunction()
+foreach(program IN LISTS programs)
+  file(MAKE_DIRECTORY ${WORK}/run-${program})
+  run_geometry(${program} ${WORK}/run-${program} -DENV=REPOSIT_EXAMPLES=${doc}/examples)
 endforeach()
 # Without the variable, a program run in the build folder reads the copy of engine.def there.
 unset(ENV{REPOSIT_EXAMPLES})
-run(${CMAKE_COMMAND} -DPROGRAM=${WORK}/cmake-build/geometry_c -DEXIT=0
-    -DWORKDIR=${WORK}/cmake-build
-    "-DSTDOUT_HAS=displacement 0.0005 m3, bore 0.086 m, stroke 0.086 m"
-    -DOUT_FILE=${WORK}/cmake-build/geometry.dump -DOUT_EXPECTED=${EXPECTED_GEOMETRY_DUMP}
-    -P ${RUN_PROGRAM})
+run_geometry(geometry_c ${WORK}/cmake-build)
 
 # pkg-config
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)

@@ -224,10 +224,12 @@ std::optional<std::string> tool_child::finish() {
     finished_ = true;
     // 0 to 2 are the tool's answers; anything else (a signal, no memory) is no answer.
     const std::optional<int> code = wait();
-    if (code && (*code < 0 || *code > 2))
-        failure_ = "the checker ended with exit status " + std::to_string(*code);
-    if (!code || *code < 0 || *code > 2)
+    if (!code)
         return std::nullopt;
+    if (*code < 0 || *code > 2) {
+        failure_ = "the checker ended with exit status " + std::to_string(*code);
+        return std::nullopt;
+    }
     code_ = *code;
     std::optional<std::string> output = read_input(output_.path(), input_mode::text);
     if (!output)

@@ -180,8 +180,7 @@ void prepare_scratch() {
 }
 
 std::string fresh_name(const char* purpose) {
-    return (scratch_folder() / ("reposit-" + std::string(purpose) + "-" +
-                                std::to_string(own_process()) + "-" + random_suffix() + ".txt"))
+    return (scratch_folder() / (new_scratch_name("reposit-" + std::string(purpose)) + ".txt"))
         .string();
 }
 

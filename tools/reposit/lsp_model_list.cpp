@@ -54,6 +54,15 @@ std::optional<std::string> bounded_text(const fs::path& path, std::size_t larges
     return text;
 }
 
+// The text of the file at `path` of at most `largest` bytes, or why it is not read.
+file_text bounded_file(const fs::path& path, std::size_t largest) {
+    file_text read;
+    read.refusal = refusal_of(path, largest);
+    if (read.refusal.empty() && !(read.text = bounded_text(path, largest)))
+        read.refusal = "it cannot be read";
+    return read;
+}
+
 std::string_view trimmed(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
@@ -93,17 +102,14 @@ model_list model_files(const std::string& document) {
         const fs::path list = dir / model_file_name;
         if (fs::exists(fs::status(list, error))) {
             found.list_path = list.string();
-            std::string refusal = refusal_of(list, largest_model_list);
-            std::optional<std::string> text;
-            if (refusal.empty() && !(text = bounded_text(list, largest_model_list)))
-                refusal = "it cannot be read";
-            if (!refusal.empty()) {
+            const file_text read = bounded_file(list, largest_model_list);
+            if (!read.refusal.empty()) {
                 found.refusals.push_back(
-                    {0, std::string(model_file_name) + " is not read: " + refusal});
+                    {0, std::string(model_file_name) + " is not read: " + read.refusal});
                 found.files = {{document, 0}};
                 return found;
             }
-            found.files = listed(*text, dir, document);
+            found.files = listed(*read.text, dir, document);
             return found;
         }
         if (dir == dir.parent_path())
@@ -114,11 +120,7 @@ model_list model_files(const std::string& document) {
 }
 
 file_text read_model_file(const std::string& path) {
-    file_text read;
-    read.refusal = refusal_of(path, largest_model_file);
-    if (read.refusal.empty() && !(read.text = bounded_text(path, largest_model_file)))
-        read.refusal = "it cannot be read";
-    return read;
+    return bounded_file(path, largest_model_file);
 }
 
 } // namespace reposit_tool

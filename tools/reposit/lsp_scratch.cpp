@@ -38,9 +38,7 @@ scratch_folder::scratch_folder() {
     // The folders of servers that ended without removing theirs; one whose folder goes all the
     // same makes it again with its next check.
     remove_left_behind(folder, maker_of, left_kind::folder);
-    path_ = (folder /
-             (std::string(prefix) + "-" + std::to_string(own_process()) + "-" + random_suffix()))
-                .string();
+    path_ = (folder / new_scratch_name(prefix)).string();
     // A folder that cannot be made shows as copies the checker cannot read.
     std::error_code error;
     fs::create_directories(path_, error);

@@ -108,6 +108,20 @@ std::string copy_name(const std::string& path) {
     return name.empty() ? "document.def" : name;
 }
 
+// Whole lines from `first` up to `end` (from 0), as a range of the protocol.
+json line_range(long first, long end) {
+    return {{"start", {{"line", first}, {"character", 0}}},
+            {"end", {{"line", end}, {"character", 0}}}};
+}
+
+// A diagnostic of the server's own: 1 an error, 2 a warning.
+json diagnostic_json(json range, int severity, const std::string& message) {
+    return {{"range", std::move(range)},
+            {"severity", severity},
+            {"source", "reposit"},
+            {"message", message}};
+}
+
 struct document {
     std::string uri, path, text;
     long version = 0;
@@ -125,6 +139,13 @@ struct document {
     bool wanted = true;        // a check of the current generation is wanted
     std::uint64_t running = 0; // its check in flight, or 0
 };
+
+// The document's text, or a file it is read after, changed: what was made of it before
+// answers for an older generation, and a check of the new one is wanted.
+void outdate(document& d) {
+    ++d.generation;
+    d.wanted = true;
+}
 
 // What a document is checked and looked up with: its model's files and their texts.
 struct model_inputs {
@@ -287,10 +308,8 @@ const document* language_server::open_at(const std::string& path) const {
 void language_server::touched(document& d) {
     for (auto& [uri, other] : documents_)
         if (&other == &d ||
-            std::find(other.files.begin(), other.files.end(), d.path) != other.files.end()) {
-            ++other.generation;
-            other.wanted = true;
-        }
+            std::find(other.files.begin(), other.files.end(), d.path) != other.files.end())
+            outdate(other);
 }
 
 void language_server::opened(const json& params) {
@@ -361,10 +380,8 @@ void language_server::files_changed(const json& params) {
                     (changed.filename() == model_file_name &&
                      d.path.starts_with(changed.parent_path().string()));
         }
-        if (reads) {
-            ++d.generation;
-            d.wanted = true;
-        }
+        if (reads)
+            outdate(d);
     }
 }
 
@@ -423,12 +440,7 @@ void language_server::publish_list(const std::string& list_path) {
                 lines.push_back(r.line);
                 const long line = std::max(0L, r.line - 1);
                 found.push_back(
-                    {{"range",
-                      {{"start", {{"line", line}, {"character", 0}}},
-                       {"end", {{"line", r.line > 0 ? line + 1 : 0}, {"character", 0}}}}},
-                     {"severity", 1},
-                     {"source", "reposit"},
-                     {"message", r.text}});
+                    diagnostic_json(line_range(line, r.line > 0 ? line + 1 : 0), 1, r.text));
             }
     // Once cleared, a list is left alone until it has something to say again.
     bool& had = lists_refusing_[list_path];
@@ -443,21 +455,13 @@ void language_server::publish_list(const std::string& list_path) {
 // The one diagnostic of a document that is not checked, at its start: why, and the line of
 // its model's list that says so (0: none).
 json language_server::not_checked(const document& d, const std::string& why, long list_line) const {
-    const json start = {{"line", 0}, {"character", 0}};
-    json diagnostic = {{"range", {{"start", start}, {"end", start}}},
-                       {"severity", 1},
-                       {"source", "reposit"},
-                       {"message", "The document is not checked: " + why}};
-    if (list_line > 0 && related_information_) {
-        const long line = list_line - 1;
+    json diagnostic = diagnostic_json(line_range(0, 0), 1, "The document is not checked: " + why);
+    if (list_line > 0 && related_information_)
         diagnostic["relatedInformation"] =
             json::array({{{"location",
                            {{"uri", uri_of_path(d.list_path)},
-                            {"range",
-                             {{"start", {{"line", line}, {"character", 0}}},
-                              {"end", {{"line", line + 1}, {"character", 0}}}}}}},
+                            {"range", line_range(list_line - 1, list_line)}}},
                           {"message", "listed here"}}});
-    }
     return json::array({diagnostic});
 }
 
@@ -687,10 +691,8 @@ json language_server::diagnostics_for(const check_run& run, const std::string& o
         if (!last_is_ours)
             continue;
         last_line = line;
-        json diagnostic = {{"range", range(source, span)},
-                           {"severity", c->level == "error" ? 1 : 2},
-                           {"source", "reposit"},
-                           {"message", c->text}};
+        json diagnostic =
+            diagnostic_json(range(source, span), c->level == "error" ? 1 : 2, c->text);
         if (related_information_)
             diagnostic["relatedInformation"] = json::array();
         if (!c->tag.empty())

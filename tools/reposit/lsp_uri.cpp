@@ -2,6 +2,8 @@
 // file:// URIs, paths and the client's columns.
 #include "lsp_uri.h"
 
+#include "text_escapes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -14,14 +16,11 @@ std::string path_of_uri(std::string_view uri) {
         uri.remove_prefix(scheme.size());
     std::string path;
     for (std::size_t i = 0; i < uri.size(); ++i) {
-        const auto hex = [](char c) {
-            return c >= '0' && c <= '9'   ? c - '0'
-                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                          : -1;
-        };
-        if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
-            path.push_back(static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2])));
+        const bool escape = uri[i] == '%' && i + 2 < uri.size() &&
+                            hex_digit_value(uri[i + 1]) >= 0 && hex_digit_value(uri[i + 2]) >= 0;
+        if (escape) {
+            path.push_back(
+                static_cast<char>(hex_digit_value(uri[i + 1]) * 16 + hex_digit_value(uri[i + 2])));
             i += 2;
         } else {
             path.push_back(uri[i]);

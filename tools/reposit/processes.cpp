@@ -45,11 +45,11 @@ bool process_runs(unsigned long id) {
 
 #endif
 
-std::string random_suffix() {
+std::string new_scratch_name(std::string_view head) {
     std::random_device entropy;
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::mt19937_64 random(entropy() ^ static_cast<unsigned long long>(stamp));
-    return std::to_string(random());
+    return std::string(head) + "-" + std::to_string(own_process()) + "-" + std::to_string(random());
 }
 
 std::optional<scratch_name> read_scratch_name(std::string_view name, std::string_view tail) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Other processes as the tool's scratch names see them: who this process is, whether one of a
-// given id still runs, and the random part that keeps a scratch name apart from every other.
+// given id still runs, and the names that carry a process id and a random part.
 #pragma once
 
 #include <filesystem>
@@ -17,8 +17,9 @@ unsigned long own_process();
 // left is not this user's to remove.
 bool process_runs(unsigned long id);
 
-// A number unlikely to come twice, in decimal: the last part of a scratch name.
-std::string random_suffix();
+// A fresh scratch name "HEAD-PID-RANDOM" of this process: RANDOM is a number unlikely to come
+// twice, so that the name stands apart from every other.
+std::string new_scratch_name(std::string_view head);
 
 // A scratch name "HEAD-PID-RANDOM" followed by a fixed tail, read from its end: HEAD is left
 // for the caller to judge.

@@ -3,6 +3,7 @@
 #include "saved_reader.h"
 
 #include "number_text.h"
+#include "text_escapes.h"
 
 #include <bit>
 #include <charconv>
@@ -26,16 +27,6 @@ constexpr bool stands_for_itself(unsigned char byte) {
     return byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\';
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The bytes the inside of a quoted word spells, or nothing for a bad escape or a byte that
 // must be escaped.
 std::optional<std::string> unquote(std::string_view inside) {
@@ -57,7 +48,7 @@ std::optional<std::string> unquote(std::string_view inside) {
         }
         if (escaped != 'x' || at + 2 >= inside.size())
             return std::nullopt;
-        const int high = hex_value(inside[at + 1]), low = hex_value(inside[at + 2]);
+        const int high = hex_digit_value(inside[at + 1]), low = hex_digit_value(inside[at + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes += static_cast<char>(high << 4 | low);

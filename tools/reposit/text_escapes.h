@@ -17,6 +17,18 @@ constexpr std::string_view encoding_word(text_encoding encoding) {
     return encoding == text_encoding::utf8 ? "UTF-8" : "Latin-1";
 }
 
+// The value of a hexadecimal digit of either case, as escapes spell bytes; -1 for any other
+// byte.
+constexpr int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool is_utf8(std::string_view bytes);
 // The length of the UTF-8 sequence that starts at `at`, or 0 when none does (no overlong
 // forms, no surrogates, nothing above U+10FFFF).
