@@ -57,39 +57,50 @@ void transfer(Operation operation, direction way, const char* instance_name,
               status_out.get());
 }
 
+// The entry points whose operation takes one or two strings, then arguments passed on as they
+// are, then the status: the strings become NUL-terminated copies, the status a 32-bit result,
+// and the operation runs only when every copy was made.
+template <class Operation, class... Passed>
+void with_string(Operation operation, const char* chars, uint64_t length, int64_t* status,
+                 Passed... passed) noexcept {
+    const string_arg copy(chars, length);
+    int_result status_out(status);
+    if (!all_made(status_out, copy))
+        return;
+    operation(copy.get(), passed..., status_out.get());
+}
+
+template <class Operation, class... Passed>
+void with_strings(Operation operation, const char* first, uint64_t first_len, const char* second,
+                  uint64_t second_len, int64_t* status, Passed... passed) noexcept {
+    const string_arg first_copy(first, first_len);
+    const string_arg second_copy(second, second_len);
+    int_result status_out(status);
+    if (!all_made(status_out, first_copy, second_copy))
+        return;
+    operation(first_copy.get(), second_copy.get(), passed..., status_out.get());
+}
+
 } // namespace
 
 extern "C" {
 
 void RPINIT(const char* path, int64_t* status, uint64_t path_len) noexcept {
     const rp::call_guard call;
-    const string_arg path_copy(path, path_len);
-    int_result status_out(status);
-    if (!all_made(status_out, path_copy))
-        return;
-    rp_initialize(path_copy.get(), status_out.get());
+    with_string(rp_initialize, path, path_len, status);
 }
 
 void RPREAD(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
             uint64_t file_len) noexcept {
     const rp::call_guard call;
-    const string_arg variable_copy(variable, variable_len);
-    const string_arg file_copy(file, file_len);
-    int_result status_out(status);
-    if (!all_made(status_out, variable_copy, file_copy))
-        return;
-    rp_read(variable_copy.get(), file_copy.get(), status_out.get());
+    with_strings(rp_read, variable, variable_len, file, file_len, status);
 }
 
 void RPDUMP(const char* path, int64_t* with_templates, int64_t* with_accesses,
             int64_t* with_instances, int64_t* status, uint64_t path_len) noexcept {
     const rp::call_guard call;
-    const string_arg path_copy(path, path_len);
-    int_result status_out(status);
-    if (!all_made(status_out, path_copy))
-        return;
-    rp_dump(path_copy.get(), low_word(with_templates), low_word(with_accesses),
-            low_word(with_instances), status_out.get());
+    with_string(rp_dump, path, path_len, status, low_word(with_templates), low_word(with_accesses),
+                low_word(with_instances));
 }
 
 void RPCLOS(void) noexcept {
@@ -100,43 +111,26 @@ void RPCLOS(void) noexcept {
 void RPNEW(const char* instance_name, const char* template_name, rp_object** root, int64_t* status,
            uint64_t instance_len, uint64_t template_len) noexcept {
     const rp::call_guard call;
-    const string_arg instance(instance_name, instance_len);
-    const string_arg templ(template_name, template_len);
-    int_result status_out(status);
-    if (!all_made(status_out, instance, templ))
-        return;
-    rp_new(instance.get(), templ.get(), root, status_out.get());
+    with_strings(rp_new, instance_name, instance_len, template_name, template_len, status, root);
 }
 
 void RPFIND(const char* instance_name, rp_object** root, int64_t* status,
             uint64_t instance_len) noexcept {
     const rp::call_guard call;
-    const string_arg instance(instance_name, instance_len);
-    int_result status_out(status);
-    if (!all_made(status_out, instance))
-        return;
-    rp_find(instance.get(), root, status_out.get());
+    with_string(rp_find, instance_name, instance_len, status, root);
 }
 
 void RPDELE(const char* instance_name, int64_t* status, uint64_t instance_len) noexcept {
     const rp::call_guard call;
-    const string_arg instance(instance_name, instance_len);
-    int_result status_out(status);
-    if (!all_made(status_out, instance))
-        return;
-    rp_delete(instance.get(), status_out.get());
+    with_string(rp_delete, instance_name, instance_len, status);
 }
 
 void RPALLO(const char* instance_name, const char* object_name, rp_object** parent,
             rp_object** new_object, int64_t* status, uint64_t instance_len,
             uint64_t object_len) noexcept {
     const rp::call_guard call;
-    const string_arg instance(instance_name, instance_len);
-    const string_arg object(object_name, object_len);
-    int_result status_out(status);
-    if (!all_made(status_out, instance, object))
-        return;
-    rp_allocate(instance.get(), object.get(), parent, new_object, status_out.get());
+    with_strings(rp_allocate, instance_name, instance_len, object_name, object_len, status, parent,
+                 new_object);
 }
 
 void RPQERY(const char* instance_name, const char* object_name, rp_object** parent,
@@ -199,23 +193,13 @@ void RPGETS(const char* instance_name, const char* access_name, int64_t* n_ints,
 void RPSAVE(const char* file, const char* instance_name, int64_t* status, uint64_t file_len,
             uint64_t instance_len) noexcept {
     const rp::call_guard call;
-    const string_arg file_copy(file, file_len);
-    const string_arg instance(instance_name, instance_len);
-    int_result status_out(status);
-    if (!all_made(status_out, file_copy, instance))
-        return;
-    rp_save(file_copy.get(), instance.get(), status_out.get());
+    with_strings(rp_save, file, file_len, instance_name, instance_len, status);
 }
 
 void RPREST(const char* variable, const char* file, int64_t* status, uint64_t variable_len,
             uint64_t file_len) noexcept {
     const rp::call_guard call;
-    const string_arg variable_copy(variable, variable_len);
-    const string_arg file_copy(file, file_len);
-    int_result status_out(status);
-    if (!all_made(status_out, variable_copy, file_copy))
-        return;
-    rp_restore(variable_copy.get(), file_copy.get(), status_out.get());
+    with_strings(rp_restore, variable, variable_len, file, file_len, status);
 }
 
 // CALL RPLOCK() and CALL RPUNLK() hold the lock as rp_lock and rp_unlock do.

@@ -150,6 +150,10 @@ class restorer {
     bool malformed(std::string_view what, std::uint32_t line) noexcept;
     bool malformed(std::string_view what) noexcept { return malformed(what, lines_.number()); }
     bool out_of_memory() noexcept;
+    bool cannot_read() noexcept;
+    // A line without the name word it needs: the heap ran out decoding it, or the line is none
+    // of a saved file.
+    bool refused(const name_word& name) noexcept;
     bool not_fitting(message code, const rp_object* object, std::string_view last) noexcept;
     // Releases every instance this call made, with all it was charged.
     void undo() noexcept;
@@ -182,6 +186,16 @@ bool restorer::out_of_memory() noexcept {
     return false;
 }
 
+bool restorer::cannot_read() noexcept {
+    rp_message(message::restore_cannot_read, path_);
+    status_ = restore_status::not_read;
+    return false;
+}
+
+bool restorer::refused(const name_word& name) noexcept {
+    return name.out_of_memory() ? out_of_memory() : malformed(fault::unknown_line);
+}
+
 bool restorer::not_fitting(message code, const rp_object* object, std::string_view last) noexcept {
     const heap::scratch_text path = object_path(object, last);
     rp_message(code, lines_.number(), path_, as_name(instance_->name), path.view());
@@ -204,9 +218,7 @@ restore_status restorer::run() noexcept {
         if (got == line_reader::result::no_memory) {
             ok = out_of_memory();
         } else if (got == line_reader::result::failed) {
-            rp_message(message::restore_cannot_read, path_);
-            status_ = restore_status::not_read;
-            ok = false;
+            ok = cannot_read();
         } else if (got == line_reader::result::end) {
             if (!ended_)
                 ok = malformed(fault::cut, lines_.number() + 1);
@@ -231,9 +243,7 @@ bool restorer::take_format_line() noexcept {
     case line_reader::result::no_memory:
         return out_of_memory();
     case line_reader::result::failed:
-        rp_message(message::restore_cannot_read, path_);
-        status_ = restore_status::not_read;
-        return false;
+        return cannot_read();
     case line_reader::result::end:
         return malformed(fault::not_saved, 1);
     case line_reader::result::line:
@@ -278,11 +288,11 @@ bool restorer::take_instance(words& line) noexcept {
     std::string_view word;
     name_word name;
     if (!line.next(word) || !name.read(word))
-        return name.out_of_memory() ? out_of_memory() : malformed(fault::unknown_line);
+        return refused(name);
     name_word template_name;
     const bool names_template = line.next(word);
     if (names_template && !template_name.read(word))
-        return template_name.out_of_memory() ? out_of_memory() : malformed(fault::unknown_line);
+        return refused(template_name);
     if (!line.done())
         return malformed(fault::unknown_line);
     // The template first, as rp_new checks it.
@@ -324,7 +334,7 @@ bool restorer::take_object(std::size_t depth, words& line) noexcept {
     std::string_view word;
     name_word name;
     if (!line.next(word) || !name.read(word) || !line.done())
-        return name.out_of_memory() ? out_of_memory() : malformed(fault::unknown_line);
+        return refused(name);
     if (!instance_ || !templ_ || (depth == 0) != !instance_->root ||
         (depth > 0 && depth > depth_ + 1))
         return malformed(fault::misplaced);
@@ -362,7 +372,7 @@ bool restorer::take_attribute(std::size_t depth, const attribute_type& type, wor
     std::string_view word;
     name_word name;
     if (!line.next(word) || !name.read(word))
-        return name.out_of_memory() ? out_of_memory() : malformed(fault::unknown_line);
+        return refused(name);
     if (!object_ || depth != depth_)
         return malformed(fault::misplaced);
     ++attributes_;

@@ -89,8 +89,9 @@ TEST(Statuses, WhatNoEntryPointReturnsHasNoName) {
 // buffers, and every Fortran entry point, whose argument copies may not be made.
 TEST(Statuses, OutOfMemoryHasANameOnlyWhereTheCallCanRunShort) {
     for (const char* entry_point :
-         {"rp_read", "rp_new", "rp_allocate", "rp_putdata", "RPREAD", "RPNEW", "RPALLO", "RPPUTD",
-          "RPFIND", "RPDELE", "RPQERY", "RPGETD", "RPGETS", "RPDUMP", "RPINIT"})
+         {"rp_read", "rp_new", "rp_allocate", "rp_putdata", "rp_save", "rp_restore", "RPREAD",
+          "RPNEW", "RPALLO", "RPPUTD", "RPSAVE", "RPREST", "RPFIND", "RPDELE", "RPQERY", "RPGETD",
+          "RPGETS", "RPDUMP", "RPINIT"})
         EXPECT_STREQ(rp_status_name(entry_point, RP_STATUS_NO_MEMORY), "RP_STATUS_NO_MEMORY")
             << entry_point;
     for (const char* entry_point :
